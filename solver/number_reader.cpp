@@ -1,0 +1,134 @@
+#include "solver/number_reader.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace demarre {
+namespace {
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the number reader and the formulas need the x87 80-bit extended type");
+
+// What the scanner found: the mantissa's digits without the point, the count
+// of digits after the point and the written exponent (saturated).
+struct Scan {
+    bool negative = false;
+    std::string_view intDigits;
+    std::string_view fracDigits;
+    long exponent = 0;
+};
+
+bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+std::optional<Scan> ScanNumber(std::string_view t) {
+    Scan s;
+    std::size_t i = 0;
+    const std::size_t n = t.size();
+    while (i < n && t[i] == ' ') ++i;
+    if (i < n && (t[i] == '+' || t[i] == '-')) s.negative = t[i++] == '-';
+    if (i == n) return std::nullopt;
+    std::size_t start = i;
+    while (i < n && IsDigit(t[i])) ++i;
+    s.intDigits = t.substr(start, i - start);
+    if (i < n && t[i] == '.') {
+        start = ++i;
+        while (i < n && IsDigit(t[i])) ++i;
+        s.fracDigits = t.substr(start, i - start);
+    }
+    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < n && (t[i] == '+' || t[i] == '-')) negativeExponent = t[i++] == '-';
+        if (i == n || !IsDigit(t[i])) return std::nullopt;
+        long e = 0;
+        // Saturating: anything past the give-up size behaves the same.
+        for (; i < n && IsDigit(t[i]); ++i)
+            if (e < 1000000) e = e * 10 + (t[i] - '0');
+        s.exponent = negativeExponent ? -e : e;
+    }
+    if (i != n) return std::nullopt;
+    return s;
+}
+
+// 10^k for k in 0..27: exact in the 64-bit mantissa (5^27 < 2^64).
+constexpr int kMaxExactPower = 27;
+constexpr long double ExactPowerOfTen(int k) {
+    long double p = 1;
+    for (int i = 0; i < k; ++i) p *= 10;
+    return p;
+}
+constexpr auto kPowersOfTen = [] {
+    struct Table { long double v[kMaxExactPower + 1]; } table{};
+    for (int k = 0; k <= kMaxExactPower; ++k) table.v[k] = ExactPowerOfTen(k);
+    return table;
+}();
+
+// The magnitude of the scanned number, correctly rounded to extended.
+long double Magnitude(const Scan& s) {
+    if (s.exponent >= kExponentGiveUp) return std::numeric_limits<long double>::infinity();
+    if (s.exponent <= -kExponentGiveUp) return 0;
+
+    // Significant digits: drop leading zeros (across the point) and trailing
+    // zeros, moving the decimal exponent to match.
+    std::string digits;
+    digits.reserve(s.intDigits.size() + s.fracDigits.size());
+    digits.append(s.intDigits).append(s.fracDigits);
+    long exponent = s.exponent - static_cast<long>(s.fracDigits.size());
+    std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) return 0;
+    std::size_t last = digits.find_last_not_of('0');
+    exponent += static_cast<long>(digits.size() - 1 - last);
+    digits = digits.substr(first, last - first + 1);
+
+    // Fast path: up to 19 digits is an exact integer and 10^k an exact power,
+    // so one multiplication or division rounds correctly.
+    if (digits.size() <= 19 && exponent >= -kMaxExactPower && exponent <= kMaxExactPower) {
+        std::uint64_t m = 0;
+        for (char ch : digits) m = m * 10 + static_cast<std::uint64_t>(ch - '0');
+        const long double mantissa = static_cast<long double>(m);
+        return exponent >= 0 ? mantissa * kPowersOfTen.v[exponent]
+                             : mantissa / kPowersOfTen.v[-exponent];
+    }
+
+    // General path: glibc's strtold rounds correctly. The text handed to it is
+    // digits and an exponent only (no radix character), so the locale cannot
+    // change its reading.
+    digits += 'e';
+    digits += std::to_string(exponent);
+    return std::strtold(digits.c_str(), nullptr);
+}
+
+}  // namespace
+
+std::optional<long double> ReadNumber(std::string_view text) {
+    const std::optional<Scan> scan = ScanNumber(text);
+    if (!scan) return std::nullopt;
+    const long double magnitude = Magnitude(*scan);
+    return scan->negative ? -magnitude : magnitude;
+}
+
+void IsNumber(std::string_view Text, bool& OK) {
+    OK = !Text.empty() && ScanNumber(Text).has_value();
+}
+
+void ReadInRange(std::string_view Text, double& Value, bool& OK, double Min, double Max) {
+    OK = false;
+    Value = 0;
+    if (Text.empty()) {
+        OK = !(Min > 0);
+        return;
+    }
+    const std::optional<long double> read = ReadNumber(Text);
+    if (!read) return;
+    // Rounding to double: values beyond the double range become infinities
+    // and fail the comparison like any other out-of-range value.
+    const double value = static_cast<double>(*read);
+    if (value < Min || value > Max) return;
+    OK = true;
+    Value = value;
+}
+
+}  // namespace demarre
