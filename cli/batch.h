@@ -1,0 +1,28 @@
+#pragma once
+// The CSV batch: every data row of a CSV file is one Go on its cells.
+//
+//   bytes --(CsvReader)--> cells --(GoForm: the window's Go sequence)-->
+//     answer --(AppendCsvCell, OutputBuffer)--> bytes
+//
+// The header names some of the columns diameter, weight, angle, thickness,
+// kfactor and strike (any order and case); other columns pass through. The
+// output is the same header and rows plus a last column "status"; the solved
+// cell shows the result without its padding. One row in memory at a time.
+
+#include <string>
+
+#include "cli/streams.h"
+
+namespace demarre::cli {
+
+struct BatchFault {
+    long line = 0;  // 0 when the fault is a read or write error, not the file's form
+    std::string text;
+};
+
+// Writes the answer to every row of `input` to `output`, in order. True when
+// the input was read whole (rows that fail their checks included); false on
+// a malformed file, after every row before the fault has been written.
+bool RunCsvBatch(ByteSource& input, ByteSink& output, BatchFault& fault);
+
+}  // namespace demarre::cli

@@ -1,0 +1,193 @@
+#include "cli/command_line.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/batch.h"
+#include "cli/go_form.h"
+#include "cli/streams.h"
+
+namespace demarre::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: demarre-cli [--diameter MM] [--weight KG] [--angle DEGREES]\n"
+    "                   [--thickness MM] [--kfactor K] [--strike M/S] [--json]\n"
+    "       demarre-cli --csv FILE      (FILE may be - for standard input)\n"
+    "       demarre-cli --help\n"
+    "\n"
+    "Each value is read exactly as if typed into that field of the calculator;\n"
+    "an option left out is an empty field. Give diameter, weight and angle, and\n"
+    "leave exactly one of thickness, K factor and strike velocity blank: it is\n"
+    "solved and printed as 'strike 973.8'. --json prints the outcome as one JSON\n"
+    "object instead.\n"
+    "\n"
+    "--csv reads a CSV file whose header names some of the columns diameter,\n"
+    "weight, angle, thickness, kfactor and strike (other columns pass through),\n"
+    "solves every row and writes the rows again with a last column 'status'.\n"
+    "\n"
+    "Exit status: 0 solved (or the CSV file read whole), 1 a field out of range\n"
+    "(or a malformed or unreadable CSV file), 2 a usage error, 3 not exactly one\n"
+    "of thickness, K factor and strike velocity left blank.\n";
+
+struct Options {
+    std::array<std::optional<std::string_view>, 6> fields;
+    bool json = false;
+    std::optional<std::string_view> csv;
+};
+
+void Put(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
+
+int UsageError(const std::string& message) {
+    Put(stderr, "demarre-cli: " + message + "\n");
+    Put(stderr, kUsage);
+    return kExitUsage;
+}
+
+// Parses `argv` into `options`; a usage error or --help ends the program with
+// the returned status.
+std::optional<int> Parse(int argc, const char* const* argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            Put(stdout, kUsage);
+            return kExitSolved;
+        }
+        if (arg == "--json") {
+            options.json = true;
+            continue;
+        }
+        if (arg.substr(0, 2) != "--") return UsageError("unexpected argument '" + std::string(arg) + "'");
+        // --name VALUE or --name=VALUE; the value is taken as it is, even when
+        // it starts with a dash.
+        std::optional<std::string_view> value;
+        if (const std::size_t equals = arg.find('='); equals != std::string_view::npos) {
+            value = arg.substr(equals + 1);
+            arg = arg.substr(0, equals);
+        }
+        const std::string_view name = arg.substr(2);
+        std::optional<std::string_view>* slot = nullptr;
+        if (name == "csv") slot = &options.csv;
+        for (std::size_t f = 0; f < kFieldNames.size() && !slot; ++f)
+            if (name == kFieldNames[f]) slot = &options.fields[f];
+        if (!slot) return UsageError("unknown option '" + std::string(arg) + "'");
+        if (*slot) return UsageError("'" + std::string(arg) + "' is given twice");
+        if (!value) {
+            if (i + 1 == argc) return UsageError("'" + std::string(arg) + "' needs a value");
+            value = argv[++i];
+        }
+        *slot = *value;
+    }
+    if (options.csv) {
+        if (options.json) return UsageError("--json does not apply to --csv");
+        for (const auto& field : options.fields)
+            if (field) return UsageError("--csv takes its fields from the file, not from options");
+    }
+    return std::nullopt;
+}
+
+void AppendJsonString(std::string& out, std::string_view text) {
+    out += '"';
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (ch == '"' || ch == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (byte < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out += escaped;
+        } else {
+            out += ch;
+        }
+    }
+    out += '"';
+}
+
+// The shortest decimal that reads back as the same double.
+std::string ShortestDecimal(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+int SolveOnce(const Options& options) {
+    std::array<std::string_view, 6> texts;
+    for (std::size_t f = 0; f < texts.size(); ++f) texts[f] = options.fields[f].value_or("");
+    GoForm form;
+    const GoAnswer answer = form.Go(texts);
+    const GoOutcome::Kind kind = answer.outcome.kind;
+    const int status = kind == GoOutcome::Kind::Solved        ? kExitSolved
+                       : kind == GoOutcome::Kind::CheckFailed ? kExitFailed
+                                                              : kExitGate;
+    std::string line;
+    if (options.json) {
+        if (kind == GoOutcome::Kind::Solved) {
+            line = "{\"solved\": ";
+            AppendJsonString(line, FieldName(answer.outcome.field));
+            line += ", \"text\": ";
+            AppendJsonString(line, answer.text);
+            line += ", \"value\": " + ShortestDecimal(answer.value) + "}";
+        } else {
+            line = "{\"error\": ";
+            AppendJsonString(line, answer.text);
+            line += ", \"field\": ";
+            if (kind == GoOutcome::Kind::CheckFailed)
+                AppendJsonString(line, FieldName(answer.outcome.field));
+            else
+                line += "null";
+            line += "}";
+        }
+        Put(stdout, line + "\n");
+    } else if (kind == GoOutcome::Kind::Solved) {
+        line.append(FieldName(answer.outcome.field)).append(" ").append(TrimPadding(answer.text));
+        Put(stdout, line + "\n");
+    } else {
+        Put(stderr, std::string(answer.text) + "\n");
+    }
+    return status;
+}
+
+int RunBatch(std::string_view path) {
+    const bool standardInput = path == "-";
+    const std::string name = standardInput ? "standard input" : std::string(path);
+    int fd = STDIN_FILENO;
+    if (!standardInput) {
+        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            Put(stderr, "demarre-cli: cannot open " + name + ": " + std::strerror(errno) + "\n");
+            return kExitFailed;
+        }
+    }
+    FdSource input(fd);
+    FdSink output(STDOUT_FILENO);
+    BatchFault fault;
+    const bool whole = RunCsvBatch(input, output, fault);
+    if (!standardInput) ::close(fd);
+    if (whole) return kExitSolved;
+    std::string message = "demarre-cli: " + name + ": ";
+    if (fault.line > 0) message += "line " + std::to_string(fault.line) + ": ";
+    Put(stderr, message + fault.text + "\n");
+    return kExitFailed;
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, const char* const* argv) {
+    Options options;
+    if (const std::optional<int> status = Parse(argc, argv, options)) return *status;
+    const int status = options.csv ? RunBatch(*options.csv) : SolveOnce(options);
+    if (std::fflush(stdout) != 0) return kExitFailed;
+    return status;
+}
+
+}  // namespace demarre::cli

@@ -1,0 +1,22 @@
+#pragma once
+// demarre-cli: the calculator's Go sequence from a script.
+//
+//   arguments --(RunCommandLine)--> six field texts --(GoForm)--> one line or
+//   one JSON object;  --csv FILE --(RunCsvBatch)--> a CSV answer per row
+//
+// Both roads run the solver's own TForm1::Button1Click on in-memory fields:
+// the checks, formulas and formatter exist once, in solver/.
+
+namespace demarre::cli {
+
+// Exit statuses.
+inline constexpr int kExitSolved = 0;   // solved; or the CSV file was read whole
+inline constexpr int kExitFailed = 1;   // a range check failed; or the CSV file is unusable
+inline constexpr int kExitUsage = 2;    // the command line itself is wrong
+inline constexpr int kExitGate = 3;     // not exactly one of thickness, K factor, strike left blank
+
+// The whole program: parses `argv`, writes to standard output and error and
+// returns the exit status.
+int RunCommandLine(int argc, const char* const* argv);
+
+}  // namespace demarre::cli

@@ -1,0 +1,179 @@
+#include "cli/csv_reader.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace demarre::cli {
+
+CsvReader::CsvReader(ByteSource& source, std::size_t blockSize)
+    : source_(source), buffer_(blockSize < 16 ? 16 : blockSize) {}
+
+CsvReader::Result CsvReader::Fail(long line, std::string text) {
+    failed_ = true;
+    line_ = line;
+    error_ = std::move(text);
+    return Result::Error;
+}
+
+bool CsvReader::Refill() {
+    if (atEnd_) return false;
+    // Keep only the record being read, at the front.
+    if (start_ != 0) {
+        std::memmove(buffer_.data(), buffer_.data() + start_, end_ - start_);
+        end_ -= start_;
+        start_ = 0;
+    }
+    if (end_ == buffer_.size()) {
+        if (buffer_.size() >= kMaxRecordBytes) return false;
+        buffer_.resize(buffer_.size() * 2);
+    }
+    const std::ptrdiff_t got = source_.Read(buffer_.data() + end_, buffer_.size() - end_);
+    if (got < 0) {
+        readFailed_ = true;
+        error_ = std::string("cannot read the input: ") + std::strerror(errno);
+        return false;
+    }
+    if (got == 0) atEnd_ = true;
+    end_ += static_cast<std::size_t>(got);
+    return true;
+}
+
+// Scans one record from start_. NeedMore when the bytes held end before the
+// record can be known to end; the scan then starts over once more is read.
+CsvReader::Scan CsvReader::ScanRecord() {
+    spans_.clear();
+    scratch_.clear();
+    scanLines_ = 0;
+    scanCrLf_ = false;
+    const char* const base = buffer_.data();
+    const char* p = base + start_;
+    const char* const end = base + end_;
+    auto span = [base](const char* from, const char* to) {
+        return Span{static_cast<std::uint32_t>(from - base), static_cast<std::uint32_t>(to - from),
+                    false};
+    };
+    for (;;) {
+        // One cell, then its delimiter.
+        if (p != end && *p == '"') {
+            const long openLine = nextLine_ + scanLines_;
+            const char* from = ++p;
+            bool escaped = false;
+            for (;;) {
+                const char* quote = static_cast<const char*>(std::memchr(p, '"', end - p));
+                const char* stop = quote ? quote : end;
+                for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\n', stop - q)));
+                     ++q)
+                    ++scanLines_;
+                if (!quote) {
+                    if (!atEnd_) return Scan::NeedMore;
+                    faultLine_ = openLine;
+                    error_ = "a quoted cell is never closed";
+                    return Scan::Fault;
+                }
+                if (quote + 1 == end && !atEnd_) return Scan::NeedMore;
+                if (quote + 1 != end && quote[1] == '"') {
+                    if (!escaped) {
+                        escaped = true;
+                        spans_.push_back({static_cast<std::uint32_t>(scratch_.size()), 0, true});
+                    }
+                    scratch_.append(from, quote + 1);  // the text and one quote
+                    p = from = quote + 2;
+                    continue;
+                }
+                if (escaped) {
+                    scratch_.append(from, quote);
+                    spans_.back().size =
+                        static_cast<std::uint32_t>(scratch_.size() - spans_.back().begin);
+                } else {
+                    spans_.push_back(span(from, quote));
+                }
+                p = quote + 1;
+                break;
+            }
+            if (p != end && *p == '\r' && p + 1 == end && !atEnd_) return Scan::NeedMore;
+            if (p != end && *p != ',' && *p != '\n' &&
+                !(*p == '\r' && (p + 1 == end || p[1] == '\n'))) {
+                faultLine_ = nextLine_ + scanLines_;
+                error_ = "text after the closing quote of a cell";
+                return Scan::Fault;
+            }
+        } else {
+            const char* from = p;
+            for (;;) {
+                while (p != end && *p != ',' && *p != '\n' && *p != '\r') ++p;
+                if (p == end) {
+                    if (!atEnd_) return Scan::NeedMore;
+                    break;
+                }
+                if (*p != '\r') break;
+                if (p + 1 == end) {
+                    if (!atEnd_) return Scan::NeedMore;
+                    break;
+                }
+                if (p[1] == '\n') break;
+                ++p;  // a lone CR is cell text
+            }
+            spans_.push_back(span(from, p));
+        }
+        // The delimiter after the cell.
+        if (p == end) {
+            start_ = end_;
+            return Scan::Done;
+        }
+        if (*p == ',') {
+            ++p;
+            continue;
+        }
+        if (*p == '\r') {
+            ++p;
+            scanCrLf_ = p != end;
+        }
+        if (p != end) ++p;  // the LF
+        ++scanLines_;
+        start_ = static_cast<std::size_t>(p - base);
+        return Scan::Done;
+    }
+}
+
+CsvReader::Result CsvReader::Next() {
+    if (failed_) return Result::Error;
+    if (!started_) {
+        // Enough bytes to see a byte order mark, or the end.
+        while (end_ < 3 && Refill() && !atEnd_) {
+        }
+        if (readFailed_) return Fail(0, error_);
+        started_ = true;
+        if (end_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0) {
+            bom_ = true;
+            start_ = 3;
+        }
+    }
+    for (;;) {
+        if (start_ == end_) {
+            // Nothing held: the end, or read more to start the next record.
+            if (atEnd_) return Result::End;
+            if (!Refill()) return Fail(0, error_);
+            continue;
+        }
+        const Scan scan = ScanRecord();
+        if (scan == Scan::Fault) return Fail(faultLine_, error_);
+        if (scan == Scan::NeedMore) {
+            if (!Refill()) {
+                if (readFailed_) return Fail(0, error_);
+                return Fail(nextLine_, "a record longer than " +
+                                           std::to_string(kMaxRecordBytes >> 20) + " MiB");
+            }
+            continue;
+        }
+        break;
+    }
+    cells_.clear();
+    for (const Span& s : spans_)
+        cells_.emplace_back((s.inScratch ? scratch_.data() : buffer_.data()) + s.begin, s.size);
+    line_ = nextLine_;
+    nextLine_ += scanLines_;
+    crlf_ = scanCrLf_;
+    return Result::Record;
+}
+
+}  // namespace demarre::cli

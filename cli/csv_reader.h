@@ -1,0 +1,80 @@
+#pragma once
+// A streaming reader of RFC 4180 CSV: records separated by CRLF or LF, cells
+// by commas, a cell either plain or wrapped in double quotes with "" for a
+// quote inside (a quoted cell may hold commas and line breaks). It keeps one
+// block of the input and the record being read, never the whole file.
+//
+// Leniencies: a lone LF ends a record like CRLF; a CR that ends the input ends
+// the record; any other CR, and a quote inside a plain cell, are cell text.
+// Refused: a quoted cell that never closes, text after a closing quote, and a
+// record longer than kMaxRecordBytes (a quote left open would otherwise pull
+// the rest of the file into memory).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/streams.h"
+
+namespace demarre::cli {
+
+class CsvReader {
+public:
+    static constexpr std::size_t kMaxRecordBytes = std::size_t{16} << 20;
+
+    explicit CsvReader(ByteSource& source, std::size_t blockSize = std::size_t{1} << 16);
+
+    enum class Result { Record, End, Error };
+
+    // Reads the next record. After Record, Cells() holds its cells, valid
+    // until the next call. After Error, ErrorText() says what is wrong.
+    Result Next();
+
+    const std::vector<std::string_view>& Cells() const { return cells_; }
+    // The line (from 1) on which the last record starts, or on which the
+    // fault reported by ErrorText lies; 0 when the input could not be read.
+    long Line() const { return line_; }
+    const std::string& ErrorText() const { return error_; }
+    // True when the input began with a UTF-8 byte order mark; it is not part
+    // of the first cell.
+    bool HadByteOrderMark() const { return bom_; }
+    // True when the last record ended with CR LF rather than a lone LF.
+    bool EndedWithCrLf() const { return crlf_; }
+
+private:
+    // A cell as a span of the buffer, or of scratch_ when it held "".
+    struct Span {
+        std::uint32_t begin;
+        std::uint32_t size;
+        bool inScratch;
+    };
+    enum class Scan { Done, NeedMore, Fault };
+
+    Scan ScanRecord();
+    bool Refill();  // more input behind the current record; false at the end or on error
+    Result Fail(long line, std::string text);
+
+    ByteSource& source_;
+    std::vector<char> buffer_;
+    std::size_t start_ = 0;  // where the current record begins
+    std::size_t end_ = 0;    // end of the bytes held
+    bool atEnd_ = false;     // the source has no more
+    bool started_ = false;   // the byte order mark check is done
+    bool bom_ = false;
+    bool failed_ = false;
+    bool readFailed_ = false;
+    bool crlf_ = false;
+    bool scanCrLf_ = false;
+    long nextLine_ = 1;  // line of the record at start_
+    long line_ = 0;
+    long scanLines_ = 0;  // line breaks inside the record being scanned
+    long faultLine_ = 0;
+    std::vector<Span> spans_;
+    std::string scratch_;
+    std::vector<std::string_view> cells_;
+    std::string error_;
+};
+
+}  // namespace demarre::cli

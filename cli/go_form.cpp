@@ -1,0 +1,48 @@
+#include "cli/go_form.h"
+
+namespace demarre::cli {
+namespace {
+
+constexpr int Index(Field field) { return static_cast<int>(field); }
+
+}  // namespace
+
+GoForm::GoForm()
+    : form_({edits_[Index(Field::Diameter)], edits_[Index(Field::Thickness)],
+             edits_[Index(Field::Weight)], edits_[Index(Field::Angle)],
+             edits_[Index(Field::KFactor)], edits_[Index(Field::Strike)], status_}) {}
+
+GoAnswer GoForm::Go(const std::array<std::string_view, 6>& texts) {
+    for (int i = 0; i < 6; ++i) {
+        edits_[i].SetText(std::string(texts[i]));
+        edits_[i].SetColor(TColor::clWindow);
+    }
+    status_.SetText("");
+    form_.FormActivate();
+    GoAnswer answer{form_.Button1Click(), {}, 0};
+    switch (answer.outcome.kind) {
+        case GoOutcome::Kind::Solved: {
+            answer_ = edits_[Index(answer.outcome.field)].Text();
+            const WorkingState& s = form_.State();
+            switch (answer.outcome.field) {
+                case Field::Strike: answer.value = s.Strike; break;
+                case Field::KFactor: answer.value = s.KFactor; break;
+                default:
+                    // The same extended product the field's text was formatted from.
+                    answer.value = static_cast<double>(static_cast<long double>(s.Thickness) * 100);
+            }
+            answer.text = answer_;
+            break;
+        }
+        case GoOutcome::Kind::CheckFailed:
+            answer_ = status_.Text();
+            answer.text = answer_;
+            break;
+        case GoOutcome::Kind::GateStop:
+            answer.text = kGateMessage;
+            break;
+    }
+    return answer;
+}
+
+}  // namespace demarre::cli

@@ -1,0 +1,60 @@
+#pragma once
+// One "Go" of the calculator on six field texts, without a window: the very
+// same TForm1::Button1Click on in-memory fields, with its outcome put into
+// words for a front end that has no fields to show it in.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "solver/form1.h"
+#include "solver/memory_controls.h"
+
+namespace demarre::cli {
+
+// The quantities in the order of demarre::Field, as the options and the CSV
+// columns name them.
+inline constexpr std::array<std::string_view, 6> kFieldNames = {
+    "diameter", "weight", "angle", "thickness", "kfactor", "strike"};
+
+inline std::string_view FieldName(Field field) { return kFieldNames[static_cast<int>(field)]; }
+
+// The window stays silent when the Go sequence stops at its gate; a script
+// needs to be told.
+inline constexpr std::string_view kGateMessage =
+    "Leave exactly one of thickness, K factor and strike velocity blank";
+
+struct GoAnswer {
+    GoOutcome outcome;
+    // Solved: the solved field's text, padding kept. CheckFailed: the status
+    // text. GateStop: kGateMessage. Valid until the next Go.
+    std::string_view text;
+    // Solved: the solved working variable, the thickness in millimetres (the
+    // unit the field shows it in).
+    double value = 0;
+};
+
+// `text` without the blanks the formatter pads it with on the left.
+inline std::string_view TrimPadding(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+}
+
+class GoForm {
+public:
+    GoForm();
+    GoForm(const GoForm&) = delete;
+    GoForm& operator=(const GoForm&) = delete;
+
+    // Fills the six fields with `texts` (in the order of Field) as if typed,
+    // resets the working state as a freshly opened window would, and presses Go.
+    GoAnswer Go(const std::array<std::string_view, 6>& texts);
+
+private:
+    std::array<MemoryEditBox, 6> edits_;
+    MemoryStatusPanel status_;
+    TForm1 form_;
+    std::string answer_;
+};
+
+}  // namespace demarre::cli
