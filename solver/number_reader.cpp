@@ -71,6 +71,44 @@ long double Magnitude(const Scan& s) {
     if (s.exponent >= kExponentGiveUp) return std::numeric_limits<long double>::infinity();
     if (s.exponent <= -kExponentGiveUp) return 0;
 
+    // Shortcut: the significant digits gathered straight into an integer, no
+    // text built. Zeros are held back until a later nonzero digit shows they
+    // are not trailing ones, so the count and exponent are those the digit
+    // string below would give.
+    {
+        std::uint64_t m = 0;
+        int count = 0;         // significant digits in m
+        long pendingZeros = 0;  // zeros after the last nonzero digit
+        bool fits = true;
+        auto take = [&](std::string_view part) {
+            for (const char ch : part) {
+                if (ch == '0') {
+                    if (count != 0) ++pendingZeros;
+                    continue;
+                }
+                if (count + pendingZeros >= 19) {
+                    fits = false;
+                    return;
+                }
+                count += 1 + static_cast<int>(pendingZeros);
+                for (; pendingZeros > 0; --pendingZeros) m *= 10;
+                m = m * 10 + static_cast<std::uint64_t>(ch - '0');
+            }
+        };
+        take(s.intDigits);
+        if (fits) take(s.fracDigits);
+        if (fits) {
+            if (count == 0) return 0;
+            const long exponent =
+                s.exponent - static_cast<long>(s.fracDigits.size()) + pendingZeros;
+            if (exponent >= -kMaxExactPower && exponent <= kMaxExactPower) {
+                const long double mantissa = static_cast<long double>(m);
+                return exponent >= 0 ? mantissa * kPowersOfTen.v[exponent]
+                                     : mantissa / kPowersOfTen.v[-exponent];
+            }
+        }
+    }
+
     // Significant digits: drop leading zeros (across the point) and trailing
     // zeros, moving the decimal exponent to match.
     std::string digits;

@@ -1,7 +1,9 @@
 #include "solver/result_format.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace demarre {
@@ -90,9 +92,81 @@ Decimal RoundTo(Decimal d, int places) {
     return {kept, places};
 }
 
+// 10^k for k in 0..18 and 5^k for k in 0..17.
+constexpr auto kPowers = [] {
+    struct Table {
+        std::uint64_t ten[19];
+        std::uint64_t five[18];
+    } table{};
+    table.ten[0] = table.five[0] = 1;
+    for (int k = 1; k < 19; ++k) table.ten[k] = table.ten[k - 1] * 10;
+    for (int k = 1; k < 18; ++k) table.five[k] = table.five[k - 1] * 5;
+    return table;
+}();
+
+// The shortcut for what the formulas give: a positive value from 10^-6 to
+// below 10^15 and at most 3 decimals. The two roundings of the general path
+// are done on integers instead of digit strings: with value = m * 2^e (a
+// 64-bit m), value * 10^k = m * 5^k * 2^(e+k) fits in 128 bits for k <= 17,
+// and adding half a unit before dropping bits rounds half up exactly as the
+// general path's digit test does. False when the value is not for it.
+bool FormatShortcut(long double value, int decimals, std::string& text) {
+    if (!(value >= 1e-6L && value < 1e15L) || decimals < 0 || decimals > 3) return false;
+    // The x87 extended layout: a 64-bit mantissa with its integer bit, then
+    // the sign and a 15-bit exponent biased by 16383. Values here are normal.
+    std::uint64_t m;
+    std::uint16_t signAndExponent;
+    std::memcpy(&m, &value, sizeof m);
+    std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&value) + 8,
+                sizeof signAndExponent);
+    const int e = (signAndExponent & 0x7fff) - 16383 - 63;  // value = m * 2^e
+
+    // The first rounding keeps k = 17 - (leading decimal exponent, if above 0) places.
+    int leading = 0;
+    while (leading < 14 && value >= static_cast<long double>(kPowers.ten[leading + 1])) ++leading;
+    const int k = 17 - leading;
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(m) * kPowers.five[k];  // < 2^104
+    const int shift = -(e + k);  // value * 10^k = scaled * 2^-shift
+    std::uint64_t n;              // value * 10^k rounded half up: below 10^18 + 1
+    if (shift <= 0)
+        n = static_cast<std::uint64_t>(scaled << -shift);
+    else if (shift > 104)
+        n = 0;
+    else
+        n = static_cast<std::uint64_t>((scaled + (static_cast<unsigned __int128>(1) << (shift - 1))) >> shift);
+
+    // The second rounding, to `decimals` places, half up.
+    const std::uint64_t unit = kPowers.ten[k - decimals];
+    std::uint64_t kept = n / unit;
+    if ((n % unit) * 2 >= unit) ++kept;
+
+    char buffer[32];
+    const std::uint64_t scale = kPowers.ten[decimals];
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, kept / scale).ptr;
+    if (decimals > 0) {
+        *end++ = '.';
+        std::uint64_t fraction = kept % scale;
+        for (int i = decimals; i-- > 0; fraction /= 10) end[i] = static_cast<char>('0' + fraction % 10);
+        end += decimals;
+    }
+    const std::size_t length = static_cast<std::size_t>(end - buffer);
+    constexpr std::size_t kMinimumWidth = 4;
+    text.assign(length < kMinimumWidth ? kMinimumWidth - length : 0, ' ');
+    text.append(buffer, length);
+    return true;
+}
+
 }  // namespace
 
 std::string FormatResult(long double value, int decimals) {
+    std::string text;
+    if (FormatShortcut(value, decimals, text)) return text;
+    return detail::FormatResultByExpansion(value, decimals);
+}
+
+namespace detail {
+
+std::string FormatResultByExpansion(long double value, int decimals) {
     std::string text;
     if (std::isnan(value)) {
         text = "NAN";
@@ -119,4 +193,5 @@ std::string FormatResult(long double value, int decimals) {
     return text;
 }
 
+}  // namespace detail
 }  // namespace demarre

@@ -13,4 +13,11 @@ namespace demarre {
 // therefore counts as the tie and rounds up.
 std::string FormatResult(long double value, int decimals);
 
+namespace detail {
+// The general path of FormatResult, from the value's exact decimal expansion.
+// FormatResult takes a shortcut for the values the formulas give; this is
+// exposed so tests can hold the shortcut to it.
+std::string FormatResultByExpansion(long double value, int decimals);
+}  // namespace detail
+
 }  // namespace demarre

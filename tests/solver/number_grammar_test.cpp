@@ -120,6 +120,36 @@ TEST(NumberReader, ShortcutAgreesWithGeneralConversion) {
     }
 }
 
+// The shortcut gathers significant digits straight from the text, skipping
+// leading zeros and holding back trailing ones; on every shape of mantissa
+// (blanks, signs, zeros on both sides of the point, around 19 significant
+// digits) it must agree with the correctly rounding conversion.
+TEST(NumberReader, DigitGatheringAgreesWithGeneralConversion) {
+    std::mt19937_64 random(20261216);
+    auto digitRun = [&random](int length) {
+        std::string run;
+        for (int d = 0; d < length; ++d)
+            run += random() % 5 < 2 ? '0' : static_cast<char>('1' + random() % 9);
+        return run;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        std::string text(random() % 3, ' ');
+        if (random() % 3 == 0) text += random() % 2 ? '-' : '+';
+        const std::string whole = digitRun(static_cast<int>(random() % 14));
+        const bool point = random() % 4 != 0;
+        const std::string fraction = point ? digitRun(static_cast<int>(random() % 14)) : "";
+        if (whole.empty() && fraction.empty()) continue;
+        text += whole;
+        if (point) text += '.' + fraction;
+        if (random() % 2) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
+        const auto read = ReadNumber(text);
+        ASSERT_TRUE(read.has_value()) << text;
+        const long double expected = std::strtold(text.c_str(), nullptr);
+        ASSERT_EQ(*read, expected) << text;
+        ASSERT_EQ(std::signbit(*read), std::signbit(expected)) << text;
+    }
+}
+
 struct RangeCase {
     const char* name;
     const char* text;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
 
 #include <ostream>
@@ -13,6 +14,8 @@
 
 namespace demarre {
 namespace {
+
+constexpr long double kHuge = std::numeric_limits<long double>::max();
 
 struct FormatCase {
     const char* name;
@@ -102,6 +105,55 @@ TEST(FormatResult, MatchesPrintfAwayFromTies) {
         std::snprintf(buffer, sizeof buffer, "%4.1f", v);
         ASSERT_EQ(FormatResult(v, 1), buffer) << v;
     }
+}
+
+// FormatResult takes an integer shortcut for the values the formulas give; it
+// must give exactly the text of the general path, from the exact decimal
+// expansion, everywhere: across magnitudes, on and beside ties at the shown
+// digit and at the 17th place, at powers of ten and at the shortcut's bounds.
+TEST(FormatResult, ShortcutAgreesWithExpansion) {
+    std::mt19937_64 random(20261215);
+    std::uniform_real_distribution<double> logScale(-8, 17);
+    auto check = [](long double value) {
+        for (int decimals = 0; decimals <= 4; ++decimals)
+            ASSERT_EQ(FormatResult(value, decimals),
+                      detail::FormatResultByExpansion(value, decimals))
+                << static_cast<double>(value) << " with " << decimals << " decimals";
+    };
+    auto checkNeighbours = [&check](long double value) {
+        long double below = value, above = value;
+        for (int step = 0; step < 3; ++step) {
+            check(below);
+            check(above);
+            below = std::nextafter(below, 0.0L);
+            above = std::nextafter(above, kHuge);
+        }
+        // The same value held as a double, as the strike and K factor are.
+        const double asDouble = static_cast<double>(value);
+        check(asDouble);
+        check(std::nextafter(asDouble, 0.0));
+        check(std::nextafter(asDouble, 1e300));
+    };
+    for (int i = 0; i < 10000; ++i) {
+        // Any double and any extended value over the magnitudes.
+        const double value = std::pow(10.0, logScale(random));
+        check(value);
+        check(std::ldexp(static_cast<long double>(random() | (1ull << 63)),
+                         std::ilogb(value) - 63));
+        // Ties at the shown digit: n + 1/2 units of 10^-d.
+        const int decimals = static_cast<int>(random() % 4);
+        const long double unit = std::pow(10.0L, -decimals);
+        checkNeighbours((static_cast<long double>(random() % 100000000) + 0.5L) * unit);
+        // Ties at the first rounding: a 17th decimal place followed by a 5.
+        const std::string digits = std::to_string(random() % 1000) + "." +
+                                   std::to_string(100000000000000000ull + random() % 100000000000000000ull) + "5";
+        checkNeighbours(std::strtold(digits.c_str(), nullptr));
+        // The thickness path: a double scaled by 100 in extended.
+        check(static_cast<long double>(value / 100) * 100);
+    }
+    for (int power = -7; power <= 16; ++power) checkNeighbours(std::pow(10.0L, power));
+    checkNeighbours(1e-6L);
+    checkNeighbours(1e15L);
 }
 
 }  // namespace
