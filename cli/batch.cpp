@@ -107,12 +107,32 @@ bool RunCsvBatch(ByteSource& input, ByteSink& output, BatchFault& fault) {
         const GoAnswer answer = form.Go(texts);
         const bool solved = answer.outcome.kind == GoOutcome::Kind::Solved;
         const int solvedColumn = solved ? column[static_cast<int>(answer.outcome.field)] : kAbsent;
-        for (std::size_t i = 0; i < width; ++i) {
-            if (static_cast<int>(i) == solvedColumn)
-                AppendCsvCell(out, TrimPadding(answer.text));
-            else if (i < cells.size())
-                AppendCsvCell(out, cells[i]);
+        if (reader.Plain()) {
+            // The row's own bytes, around the solved cell.
+            const char* const rowBegin = cells.front().data();
+            const char* const rowEnd = cells.back().data() + cells.back().size();
+            if (solvedColumn != kAbsent && static_cast<std::size_t>(solvedColumn) < cells.size()) {
+                const std::string_view solvedCell = cells[solvedColumn];
+                out.Append({rowBegin, static_cast<std::size_t>(solvedCell.data() - rowBegin)});
+                out.Append(TrimPadding(answer.text));
+                const char* const after = solvedCell.data() + solvedCell.size();
+                out.Append({after, static_cast<std::size_t>(rowEnd - after)});
+            } else {
+                out.Append({rowBegin, static_cast<std::size_t>(rowEnd - rowBegin)});
+            }
             out.Append(',');
+            for (std::size_t i = cells.size(); i < width; ++i) {
+                if (static_cast<int>(i) == solvedColumn) out.Append(TrimPadding(answer.text));
+                out.Append(',');
+            }
+        } else {
+            for (std::size_t i = 0; i < width; ++i) {
+                if (static_cast<int>(i) == solvedColumn)
+                    AppendCsvCell(out, TrimPadding(answer.text));
+                else if (i < cells.size())
+                    AppendCsvCell(out, cells[i]);
+                out.Append(',');
+            }
         }
         if (!solved) AppendCsvCell(out, answer.text);
         out.Append(lineEnd);

@@ -1,9 +1,20 @@
 #include "cli/csv_reader.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 
 namespace demarre::cli {
+namespace {
+
+// The bytes that end or change a plain cell.
+constexpr auto kSpecial = [] {
+    std::array<bool, 256> special{};
+    for (const unsigned char ch : {',', '\n', '\r', '"'}) special[ch] = true;
+    return special;
+}();
+
+}  // namespace
 
 CsvReader::CsvReader(ByteSource& source, std::size_t blockSize)
     : source_(source), buffer_(blockSize < 16 ? 16 : blockSize) {}
@@ -41,23 +52,24 @@ bool CsvReader::Refill() {
 // Scans one record from start_. NeedMore when the bytes held end before the
 // record can be known to end; the scan then starts over once more is read.
 CsvReader::Scan CsvReader::ScanRecord() {
-    spans_.clear();
+    cells_.clear();
+    // Cells unquoted into scratch_ are never longer than the bytes held, so
+    // with this capacity it never moves and views into it stay valid.
     scratch_.clear();
+    scratch_.reserve(buffer_.size());
     scanLines_ = 0;
     scanCrLf_ = false;
+    scanPlain_ = true;
     const char* const base = buffer_.data();
     const char* p = base + start_;
     const char* const end = base + end_;
-    auto span = [base](const char* from, const char* to) {
-        return Span{static_cast<std::uint32_t>(from - base), static_cast<std::uint32_t>(to - from),
-                    false};
-    };
     for (;;) {
         // One cell, then its delimiter.
         if (p != end && *p == '"') {
+            scanPlain_ = false;
             const long openLine = nextLine_ + scanLines_;
             const char* from = ++p;
-            bool escaped = false;
+            std::size_t unquotedFrom = std::string::npos;  // in scratch_, once a "" is seen
             for (;;) {
                 const char* quote = static_cast<const char*>(std::memchr(p, '"', end - p));
                 const char* stop = quote ? quote : end;
@@ -72,20 +84,16 @@ CsvReader::Scan CsvReader::ScanRecord() {
                 }
                 if (quote + 1 == end && !atEnd_) return Scan::NeedMore;
                 if (quote + 1 != end && quote[1] == '"') {
-                    if (!escaped) {
-                        escaped = true;
-                        spans_.push_back({static_cast<std::uint32_t>(scratch_.size()), 0, true});
-                    }
+                    if (unquotedFrom == std::string::npos) unquotedFrom = scratch_.size();
                     scratch_.append(from, quote + 1);  // the text and one quote
                     p = from = quote + 2;
                     continue;
                 }
-                if (escaped) {
+                if (unquotedFrom != std::string::npos) {
                     scratch_.append(from, quote);
-                    spans_.back().size =
-                        static_cast<std::uint32_t>(scratch_.size() - spans_.back().begin);
+                    cells_.emplace_back(scratch_.data() + unquotedFrom, scratch_.size() - unquotedFrom);
                 } else {
-                    spans_.push_back(span(from, quote));
+                    cells_.emplace_back(from, static_cast<std::size_t>(quote - from));
                 }
                 p = quote + 1;
                 break;
@@ -100,7 +108,12 @@ CsvReader::Scan CsvReader::ScanRecord() {
         } else {
             const char* from = p;
             for (;;) {
-                while (p != end && *p != ',' && *p != '\n' && *p != '\r') ++p;
+                while (p != end && !kSpecial[static_cast<unsigned char>(*p)]) ++p;
+                if (p != end && *p == '"') {
+                    scanPlain_ = false;  // a stray quote is cell text
+                    ++p;
+                    continue;
+                }
                 if (p == end) {
                     if (!atEnd_) return Scan::NeedMore;
                     break;
@@ -111,9 +124,10 @@ CsvReader::Scan CsvReader::ScanRecord() {
                     break;
                 }
                 if (p[1] == '\n') break;
+                scanPlain_ = false;
                 ++p;  // a lone CR is cell text
             }
-            spans_.push_back(span(from, p));
+            cells_.emplace_back(from, static_cast<std::size_t>(p - from));
         }
         // The delimiter after the cell.
         if (p == end) {
@@ -167,12 +181,10 @@ CsvReader::Result CsvReader::Next() {
         }
         break;
     }
-    cells_.clear();
-    for (const Span& s : spans_)
-        cells_.emplace_back((s.inScratch ? scratch_.data() : buffer_.data()) + s.begin, s.size);
     line_ = nextLine_;
     nextLine_ += scanLines_;
     crlf_ = scanCrLf_;
+    plain_ = scanPlain_;
     return Result::Record;
 }
 

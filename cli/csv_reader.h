@@ -11,7 +11,6 @@
 // the rest of the file into memory).
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,14 +41,12 @@ public:
     bool HadByteOrderMark() const { return bom_; }
     // True when the last record ended with CR LF rather than a lone LF.
     bool EndedWithCrLf() const { return crlf_; }
+    // True when the last record had no quotes and no CR in its cells: its
+    // cells then lie in the input one after the other, a comma between each,
+    // and each needs no quotes when written again.
+    bool Plain() const { return plain_; }
 
 private:
-    // A cell as a span of the buffer, or of scratch_ when it held "".
-    struct Span {
-        std::uint32_t begin;
-        std::uint32_t size;
-        bool inScratch;
-    };
     enum class Scan { Done, NeedMore, Fault };
 
     Scan ScanRecord();
@@ -67,12 +64,13 @@ private:
     bool readFailed_ = false;
     bool crlf_ = false;
     bool scanCrLf_ = false;
+    bool plain_ = false;
+    bool scanPlain_ = false;
     long nextLine_ = 1;  // line of the record at start_
     long line_ = 0;
     long scanLines_ = 0;  // line breaks inside the record being scanned
     long faultLine_ = 0;
-    std::vector<Span> spans_;
-    std::string scratch_;
+    std::string scratch_;  // cells that held "", unquoted
     std::vector<std::string_view> cells_;
     std::string error_;
 };

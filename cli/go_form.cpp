@@ -13,11 +13,12 @@ GoForm::GoForm()
              edits_[Index(Field::KFactor)], edits_[Index(Field::Strike)], status_}) {}
 
 GoAnswer GoForm::Go(const std::array<std::string_view, 6>& texts) {
+    // Colours and the status text are left as the last Go made them: the
+    // sequence sets every one it reads before reading it.
     for (int i = 0; i < 6; ++i) {
-        edits_[i].SetText(std::string(texts[i]));
-        edits_[i].SetColor(TColor::clWindow);
+        answer_.assign(texts[i]);
+        edits_[i].SetText(answer_);
     }
-    status_.SetText("");
     form_.FormActivate();
     GoAnswer answer{form_.Button1Click(), {}, 0};
     switch (answer.outcome.kind) {
