@@ -38,14 +38,20 @@ bool CsvReader::Refill() {
         if (buffer_.size() >= kMaxRecordBytes) return false;
         buffer_.resize(buffer_.size() * 2);
     }
-    const std::ptrdiff_t got = source_.Read(buffer_.data() + end_, buffer_.size() - end_);
-    if (got < 0) {
-        readFailed_ = true;
-        error_ = std::string("cannot read the input: ") + std::strerror(errno);
-        return false;
-    }
-    if (got == 0) atEnd_ = true;
-    end_ += static_cast<std::size_t>(got);
+    // A record that fills half the block or more is scanned again after each
+    // read: fill the block before that, so a long record costs a number of
+    // scans that grows with the log of its length, not with the length.
+    const bool longRecord = end_ >= buffer_.size() / 2;
+    do {
+        const std::ptrdiff_t got = source_.Read(buffer_.data() + end_, buffer_.size() - end_);
+        if (got < 0) {
+            readFailed_ = true;
+            error_ = std::string("cannot read the input: ") + std::strerror(errno);
+            return false;
+        }
+        if (got == 0) atEnd_ = true;
+        end_ += static_cast<std::size_t>(got);
+    } while (longRecord && !atEnd_ && end_ < buffer_.size());
     return true;
 }
 

@@ -1,0 +1,172 @@
+// The CSV reader and writer: records as RFC 4180 defines them, the faults it
+// refuses with their line numbers, and the same answer wherever the input's
+// blocks happen to break.
+
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli/csv_reader.h"
+#include "cli/csv_writer.h"
+
+namespace demarre::cli {
+namespace {
+
+using Records = std::vector<std::vector<std::string>>;
+
+struct Reading {
+    Records records;
+    std::vector<long> lines;
+    bool failed = false;
+    long faultLine = 0;
+    std::string fault;
+    bool operator==(const Reading&) const = default;
+};
+
+// Reads all of `text`, handed over `chunk` bytes at a time into a reader
+// whose block starts at `block` bytes.
+Reading ReadAll(const std::string& text, std::size_t chunk, std::size_t block) {
+    MemorySource source(text, chunk);
+    CsvReader reader(source, block);
+    Reading reading;
+    for (;;) {
+        const CsvReader::Result result = reader.Next();
+        if (result == CsvReader::Result::End) break;
+        if (result == CsvReader::Result::Error) {
+            reading.failed = true;
+            reading.faultLine = reader.Line();
+            reading.fault = reader.ErrorText();
+            break;
+        }
+        reading.records.emplace_back(reader.Cells().begin(), reader.Cells().end());
+        reading.lines.push_back(reader.Line());
+    }
+    return reading;
+}
+
+struct ReaderCase {
+    const char* name;
+    std::string input;
+    Records records;
+    std::vector<long> lines;  // where each record starts
+    const char* fault;        // nullptr when the input is read whole
+    long faultLine;
+};
+
+void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
+
+class CsvReading : public ::testing::TestWithParam<ReaderCase> {};
+
+// Every case is read with every chunk size up to the input's length and with
+// a block small enough to have to grow: the records must not depend on it.
+TEST_P(CsvReading, GivesTheRecordsWhateverTheBlockBoundaries) {
+    const ReaderCase& c = GetParam();
+    const Reading whole = ReadAll(c.input, c.input.size() + 1, 1 << 16);
+    EXPECT_EQ(whole.records, c.records);
+    EXPECT_EQ(whole.lines, c.lines);
+    EXPECT_EQ(whole.failed, c.fault != nullptr);
+    if (c.fault) {
+        EXPECT_EQ(whole.fault, c.fault);
+        EXPECT_EQ(whole.faultLine, c.faultLine);
+    }
+    for (std::size_t chunk = 1; chunk <= c.input.size(); ++chunk)
+        ASSERT_EQ(ReadAll(c.input, chunk, 16), whole) << "chunk " << chunk;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rfc4180, CsvReading,
+    ::testing::Values(
+        ReaderCase{"Empty", "", {}, {}, nullptr, 0},
+        ReaderCase{"NoFinalLineBreak", "a,b\n1,2", {{"a", "b"}, {"1", "2"}}, {1, 2}, nullptr, 0},
+        ReaderCase{"CrLf", "a,b\r\n1,2\r\n", {{"a", "b"}, {"1", "2"}}, {1, 2}, nullptr, 0},
+        ReaderCase{"EmptyCells", ",\n,,\n", {{"", ""}, {"", "", ""}}, {1, 2}, nullptr, 0},
+        ReaderCase{"BlankLineIsOneEmptyCell", "a\n\nb\n", {{"a"}, {""}, {"b"}}, {1, 2, 3}, nullptr, 0},
+        ReaderCase{"QuotedCommaAndQuote", "\"a,b\",\"say \"\"hi\"\"\"\n",
+                   {{"a,b", "say \"hi\""}}, {1}, nullptr, 0},
+        ReaderCase{"QuotedLineBreaksMoveTheLineCount",
+                   "\"one\r\ntwo\",x\n\"\n\n\"\nlast\n",
+                   {{"one\r\ntwo", "x"}, {"\n\n"}, {"last"}}, {1, 3, 6}, nullptr, 0},
+        ReaderCase{"EmptyQuoted", "\"\",\"\"\"\"\n", {{"", "\""}}, {1}, nullptr, 0},
+        ReaderCase{"LeadingBlanksKept", " 57, \"x\"\n", {{" 57", " \"x\""}}, {1}, nullptr, 0},
+        ReaderCase{"StrayQuoteInPlainCellIsText", "12\" gun,a\"b\n", {{"12\" gun", "a\"b"}}, {1},
+                   nullptr, 0},
+        ReaderCase{"LoneCrIsText", "a\rb,c\r\n", {{"a\rb", "c"}}, {1}, nullptr, 0},
+        ReaderCase{"CrAtTheEndEndsTheRecord", "a,b\r", {{"a", "b"}}, {1}, nullptr, 0},
+        ReaderCase{"ByteOrderMarkIsNotText", "\xEF\xBB\xBF" "a,b\n", {{"a", "b"}}, {1}, nullptr, 0},
+        ReaderCase{"ByteOrderMarkOnly", "\xEF\xBB\xBF", {}, {}, nullptr, 0},
+        ReaderCase{"UnterminatedQuote", "a\nb,\"c\n\nd", {{"a"}}, {1}, "a quoted cell is never closed",
+                   2},
+        ReaderCase{"TextAfterClosingQuote", "a\n\"b\" ,c\n", {{"a"}}, {1},
+                   "text after the closing quote of a cell", 2},
+        ReaderCase{"LoneCrAfterClosingQuote", "\"b\"\rc\n", {}, {},
+                   "text after the closing quote of a cell", 1}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(CsvReader, RefusesARecordBeyondTheLimitInsteadOfHoldingTheFile) {
+    const std::string input = "a\n\"" + std::string(CsvReader::kMaxRecordBytes + 10, 'x');
+    MemorySource source(input, 1 << 16);
+    CsvReader reader(source);
+    ASSERT_EQ(reader.Next(), CsvReader::Result::Record);
+    ASSERT_EQ(reader.Next(), CsvReader::Result::Error);
+    EXPECT_EQ(reader.Line(), 2);
+    EXPECT_EQ(reader.ErrorText(), "a record longer than 16 MiB");
+}
+
+struct CellCase {
+    const char* name;
+    std::string cell;
+    std::string written;
+};
+
+void PrintTo(const CellCase& c, std::ostream* os) { *os << c.name; }
+
+class CsvCellWriting : public ::testing::TestWithParam<CellCase> {};
+
+TEST_P(CsvCellWriting, QuotesOnlyWhatNeedsIt) {
+    StringSink sink;
+    {
+        OutputBuffer out(sink, 4);
+        AppendCsvCell(out, GetParam().cell);
+        out.Flush();
+    }
+    EXPECT_EQ(sink.text, GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rfc4180, CsvCellWriting,
+    ::testing::Values(CellCase{"Plain", "973.8", "973.8"}, CellCase{"Empty", "", ""},
+                      CellCase{"Blanks", "  21", "  21"}, CellCase{"Comma", "a, b", "\"a, b\""},
+                      CellCase{"Quote", "12\" gun", "\"12\"\" gun\""},
+                      CellCase{"OnlyQuotes", "\"\"", "\"\"\"\"\"\""},
+                      CellCase{"LineFeed", "a\nb", "\"a\nb\""}, CellCase{"Cr", "a\rb", "\"a\rb\""}),
+    [](const auto& info) { return info.param.name; });
+
+// Whatever the cells, writing them and reading them back gives them again.
+TEST(CsvWriter, WhatIsWrittenReadsBack) {
+    std::mt19937_64 random(7);
+    const std::string alphabet = "a1 ,\"\r\n.";
+    for (int round = 0; round < 2000; ++round) {
+        Records records(1 + random() % 4);
+        StringSink sink;
+        OutputBuffer out(sink, 8);
+        for (auto& record : records) {
+            record.resize(1 + random() % 4);
+            for (std::size_t i = 0; i < record.size(); ++i) {
+                for (int n = static_cast<int>(random() % 6); n > 0; --n)
+                    record[i] += alphabet[random() % alphabet.size()];
+                if (i > 0) out.Append(',');
+                AppendCsvCell(out, record[i]);
+            }
+            // A lone empty cell would be a blank line: read back as one empty cell, as written.
+            out.Append("\n");
+        }
+        out.Flush();
+        ASSERT_EQ(ReadAll(sink.text, 3, 16).records, records) << sink.text;
+    }
+}
+
+}  // namespace
+}  // namespace demarre::cli

@@ -1,0 +1,21 @@
+#pragma once
+// Runs the real demarre-cli program, as a script would.
+
+#include <string>
+#include <vector>
+
+namespace demarre::testing {
+
+struct CliRun {
+    int status = -1;  // the exit status, or 128 + the signal that ended it
+    std::string out;
+    std::string err;
+};
+
+// demarre-cli with `args`, `input` on its standard input.
+CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "");
+
+// The contents of a file under tests/cli/data.
+std::string ReadDataFile(const std::string& name);
+
+}  // namespace demarre::testing
