@@ -23,7 +23,9 @@ void EditWidget::focusInEvent(QFocusEvent* event) {
         case Qt::BacktabFocusReason:
         case Qt::ShortcutFocusReason:
         case Qt::OtherFocusReason:
-            // Qt keeps a partial selection here; the field takes all of it.
+            // Qt selects all only on Tab and only when nothing is selected;
+            // a field takes its whole text whenever keyboard or program
+            // bring the focus.
             selectAll();
             break;
         default:
