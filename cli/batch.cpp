@@ -75,9 +75,12 @@ bool RunCsvBatch(ByteSource& input, ByteSink& output, BatchFault& fault) {
                     "kfactor, strike");
 
     const std::string_view lineEnd = reader.EndedWithCrLf() ? "\r\n" : "\n";
-    if (reader.HadByteOrderMark()) out.Append("\xEF\xBB\xBF");
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (reader.HadByteOrderMark()) out.Append(kByteOrderMark);
     for (std::size_t i = 0; i < width; ++i) {
-        AppendCsvCell(out, header[i]);
+        // A first cell that itself starts with a byte order mark is quoted,
+        // so that reading the output again does not take it for one.
+        AppendCsvCell(out, header[i], i == 0 && header[i].substr(0, 3) == kByteOrderMark);
         out.Append(',');
     }
     out.Append("status");

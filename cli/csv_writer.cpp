@@ -8,8 +8,8 @@ bool CsvCellNeedsQuotes(std::string_view cell) {
     return false;
 }
 
-void AppendCsvCell(OutputBuffer& out, std::string_view cell) {
-    if (!CsvCellNeedsQuotes(cell)) {
+void AppendCsvCell(OutputBuffer& out, std::string_view cell, bool quote) {
+    if (!quote && !CsvCellNeedsQuotes(cell)) {
         out.Append(cell);
         return;
     }

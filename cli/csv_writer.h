@@ -10,7 +10,8 @@ namespace demarre::cli {
 
 bool CsvCellNeedsQuotes(std::string_view cell);
 
-// Appends `cell`, quoted when it needs to be (no delimiter).
-void AppendCsvCell(OutputBuffer& out, std::string_view cell);
+// Appends `cell`, quoted when it needs to be or when `quote` says so (no
+// delimiter).
+void AppendCsvCell(OutputBuffer& out, std::string_view cell, bool quote = false);
 
 }  // namespace demarre::cli

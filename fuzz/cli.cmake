@@ -1,0 +1,3 @@
+# The CSV reader and the batch built on it.
+demarre_fuzz_target(csv_batch_fuzz ${CMAKE_CURRENT_LIST_DIR}/csv_batch_fuzz.cpp)
+target_link_libraries(csv_batch_fuzz PRIVATE demarre_cli)
