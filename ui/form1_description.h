@@ -23,7 +23,7 @@ struct ControlDescription {
     const char* Text;  // caption or text, UTF-8
     int TabOrder;      // position in the Tab sequence; -1 for none
     Handler OnClick;
-    bool Bold;         // the window's font in bold instead of plain
+    bool Bold;  // the window's font in bold instead of plain
     // Labels: the field they name. "Clear" buttons: the field they clear.
     const char* Field;
 };

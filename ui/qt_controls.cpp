@@ -35,8 +35,7 @@ void EditWidget::focusInEvent(QFocusEvent* event) {
     }
 }
 
-ButtonWidget::ButtonWidget(const QString& caption, QWidget* parent)
-    : QPushButton(caption, parent) {
+ButtonWidget::ButtonWidget(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
     setAutoDefault(false);
     setDefault(false);
 }
@@ -91,9 +90,7 @@ StatusBarWidget::StatusBarWidget(QWidget* parent)
 
 std::string QtEditBox::Text() const { return edit_.text().toStdString(); }
 
-void QtEditBox::SetText(const std::string& text) {
-    edit_.setText(QString::fromStdString(text));
-}
+void QtEditBox::SetText(const std::string& text) { edit_.setText(QString::fromStdString(text)); }
 
 void QtEditBox::SetColor(TColor color) {
     color_ = color;

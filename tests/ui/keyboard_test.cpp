@@ -60,11 +60,13 @@ void KeyboardTest::KeyboardFocusSelectsTheWholeTextAMouseClickOnlyPlacesTheCaret
 }
 
 void KeyboardTest::EnterInAnEditBoxPressesNothing_data() {
+    // clang-format off
     QTest::addColumn<QString>("edit");
     QTest::addColumn<int>("key");
     for (const char* edit : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6"}) {
         QTest::addRow("%s Return", edit) << edit << int(Qt::Key_Return);
         QTest::addRow("%s keypad Enter", edit) << edit << int(Qt::Key_Enter);
+        // clang-format on
     }
 }
 
@@ -83,6 +85,7 @@ void KeyboardTest::EnterInAnEditBoxPressesNothing() {
 }
 
 void KeyboardTest::SpaceOrEnterClicksTheFocusedButton_data() {
+    // clang-format off
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("field");
@@ -93,6 +96,7 @@ void KeyboardTest::SpaceOrEnterClicksTheFocusedButton_data() {
         QTest::addRow("Clear K factor by %s", keyName) << "Button2" << int(key) << "Edit5" << " ";
         QTest::addRow("Clear thickness by %s", keyName) << "Button3" << int(key) << "Edit2" << " ";
         QTest::addRow("Clear strike by %s", keyName) << "Button4" << int(key) << "Edit6" << " ";
+        // clang-format on
     }
 }
 

@@ -104,11 +104,13 @@ void WindowBehaviourTest::ALongStatusMessageShowsWhole() {
 }
 
 void WindowBehaviourTest::ClearWritesOneBlankAndLeavesColoursAndStatus_data() {
+    // clang-format off
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("field");
     QTest::newRow("Button2 clears the K factor") << "Button2" << "Edit5";
     QTest::newRow("Button3 clears the thickness") << "Button3" << "Edit2";
     QTest::newRow("Button4 clears the strike velocity") << "Button4" << "Edit6";
+    // clang-format on
 }
 
 void WindowBehaviourTest::ClearWritesOneBlankAndLeavesColoursAndStatus() {
@@ -128,8 +130,7 @@ void WindowBehaviourTest::ClearWritesOneBlankAndLeavesColoursAndStatus() {
     for (const char* f : fields) before[f] = w.Edit(f)->text();
 
     w.Click(qPrintable(button));
-    for (const char* f : fields)
-        QCOMPARE(w.Edit(f)->text(), f == field ? QString(" ") : before[f]);
+    for (const char* f : fields) QCOMPARE(w.Edit(f)->text(), f == field ? QString(" ") : before[f]);
     QCOMPARE(w.Background("Edit5"), QColor(192, 192, 192));
     QCOMPARE(w.Status(), QString("Thickness K factor"));
 }
@@ -161,6 +162,7 @@ void WindowBehaviourTest::FormActivateRunsOnTheFirstActivationOnly() {
 }
 
 void WindowBehaviourTest::ScrollBarsBelowTheControlsExtentStatusBarStaysAtTheBottom_data() {
+    // clang-format off
     QTest::addColumn<QSize>("client");
     QTest::addColumn<bool>("horizontal");
     QTest::addColumn<bool>("vertical");
@@ -170,6 +172,7 @@ void WindowBehaviourTest::ScrollBarsBelowTheControlsExtentStatusBarStaysAtTheBot
     QTest::newRow("one pixel too low") << QSize(241, 201) << false << true;
     QTest::newRow("larger") << QSize(500, 400) << false << false;
     QTest::newRow("small") << QSize(160, 120) << true << true;
+    // clang-format on
 }
 
 void WindowBehaviourTest::ScrollBarsBelowTheControlsExtentStatusBarStaysAtTheBottom() {
@@ -197,11 +200,13 @@ void WindowBehaviourTest::ScrollBarsBelowTheControlsExtentStatusBarStaysAtTheBot
 }
 
 void WindowBehaviourTest::AnEscapingExceptionShowsTheErrorBoxAndTheWindowGoesOn_data() {
+    // clang-format off
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("text");
     QTest::newRow("overflow") << 0 << "Floating point overflow.";
     QTest::newRow("message ending in a full stop") << 1 << "Out of range.";
     QTest::newRow("not a std::exception") << 2 << "Unknown error.";
+    // clang-format on
 }
 
 void WindowBehaviourTest::AnEscapingExceptionShowsTheErrorBoxAndTheWindowGoesOn() {
@@ -242,6 +247,7 @@ void WindowBehaviourTest::AnEscapingExceptionShowsTheErrorBoxAndTheWindowGoesOn(
 }
 
 void WindowBehaviourTest::ErrorBoxText_data() {
+    // clang-format off
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
     QTest::newRow("letter") << "Floating point overflow" << "Floating point overflow.";
@@ -256,6 +262,7 @@ void WindowBehaviourTest::ErrorBoxText_data() {
     QTest::newRow("closing parenthesis sorts before") << "(mm)" << "(mm)";
     QTest::newRow("degree sign") << "Angle\u00b0" << "Angle\u00b0.";
     QTest::newRow("empty") << "" << "";
+    // clang-format on
 }
 
 void WindowBehaviourTest::ErrorBoxText() {
@@ -265,6 +272,7 @@ void WindowBehaviourTest::ErrorBoxText() {
 }
 
 void WindowBehaviourTest::ApplicationTitle_data() {
+    // clang-format off
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("title");
     QTest::newRow("plain") << "/usr/bin/demarre" << "demarre";
@@ -273,6 +281,7 @@ void WindowBehaviourTest::ApplicationTitle_data() {
     QTest::newRow("lower first letter stays") << "/x/kALC" << "kalc";
     QTest::newRow("dot in the directory only") << "/home/a.b/Calc" << "Calc";
     QTest::newRow("starts with a dot") << "/x/.hidden" << "";
+    // clang-format on
 }
 
 void WindowBehaviourTest::ApplicationTitle() {

@@ -82,8 +82,8 @@ void WindowDescriptionTest::LabelsShowTheirWholeCaptionWithoutTouchingAControl()
         QPoint at;
         const char* caption;
     } labels[] = {
-        {"Label1", {16, 8}, "Diameter (mm)"}, {"Label2", {128, 56}, "Thickness (mm)"},
-        {"Label3", {16, 56}, "Weight (kg.)"}, {"Label4", {16, 104}, "Angle\u00b0"},
+        {"Label1", {16, 8}, "Diameter (mm)"},   {"Label2", {128, 56}, "Thickness (mm)"},
+        {"Label3", {16, 56}, "Weight (kg.)"},   {"Label4", {16, 104}, "Angle\u00b0"},
         {"Label5", {128, 104}, "Strike (m/s)"}, {"Label6", {128, 8}, "K factor"},
     };
     Window w;
@@ -105,8 +105,8 @@ void WindowDescriptionTest::LabelsShowTheirWholeCaptionWithoutTouchingAControl()
 }
 
 void WindowDescriptionTest::TabVisitsTheTabOrderAndWraps() {
-    const QStringList order = {"Edit1",   "Edit2", "Edit3",   "Edit4",   "Button1",
-                               "Edit5",   "Edit6", "Button2", "Button3", "Button4"};
+    const QStringList order = {"Edit1", "Edit2", "Edit3",   "Edit4",   "Button1",
+                               "Edit5", "Edit6", "Button2", "Button3", "Button4"};
     Window w;
     QVERIFY(w.Show());
     QCOMPARE(w.Focused(), order.front());
@@ -147,8 +147,8 @@ void WindowDescriptionTest::WindowProperties() {
     const QFontInfo face(w.Edit("Edit1")->font());
     QCOMPARE(face.pixelSize(), 11);
     QVERIFY2(!face.fixedPitch(), qPrintable(face.family()));
-    const QStringList sans = {"Liberation Sans", "Arial",        "Helvetica",
-                              "Nimbus Sans",     "DejaVu Sans Condensed", "DejaVu Sans"};
+    const QStringList sans = {"Liberation Sans",       "Arial",      "Helvetica", "Nimbus Sans",
+                              "DejaVu Sans Condensed", "DejaVu Sans"};
     QVERIFY2(sans.contains(face.family()), qPrintable(face.family()));
     QCOMPARE(w.Find<QLabel>("StatusPanel")->font().family(),
              QApplication::font("QStatusBar").family());
@@ -175,6 +175,7 @@ void WindowDescriptionTest::IconIs32By32InAtMost16Colours() {
 }
 
 void WindowDescriptionTest::AccessibleNamesSayWhatEachControlIsFor_data() {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::newRow("Edit1") << "Diameter (mm)";
     QTest::newRow("Edit2") << "Thickness (mm)";
@@ -186,6 +187,7 @@ void WindowDescriptionTest::AccessibleNamesSayWhatEachControlIsFor_data() {
     QTest::newRow("Button2") << "Clear K factor";
     QTest::newRow("Button3") << "Clear Thickness (mm)";
     QTest::newRow("Button4") << "Clear Strike (m/s)";
+    // clang-format on
 }
 
 void WindowDescriptionTest::AccessibleNamesSayWhatEachControlIsFor() {

@@ -86,9 +86,8 @@ inline void CloseNextBox(SeenBox& seen) {
             QTimer::singleShot(10, *poll);
             return;
         }
-        seen = {true,          box->windowTitle(),  box->text(),
-                box->icon(),   box->buttons().size(), box->isModal(),
-                box->parentWidget()};
+        seen = {true,           box->windowTitle(), box->text(), box->icon(), box->buttons().size(),
+                box->isModal(), box->parentWidget()};
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         *poll = nullptr;  // break the cycle
     };
