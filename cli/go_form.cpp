@@ -15,10 +15,7 @@ GoForm::GoForm()
 GoAnswer GoForm::Go(const std::array<std::string_view, 6>& texts) {
     // Colours and the status text are left as the last Go made them: the
     // sequence sets every one it reads before reading it.
-    for (int i = 0; i < 6; ++i) {
-        answer_.assign(texts[i]);
-        edits_[i].SetText(answer_);
-    }
+    for (int i = 0; i < 6; ++i) edits_[i].Show(texts[i]);
     form_.FormActivate();
     GoAnswer answer{form_.Button1Click(), {}, 0};
     switch (answer.outcome.kind) {

@@ -40,6 +40,30 @@ inline std::string_view TrimPadding(std::string_view text) {
     return first == std::string_view::npos ? std::string_view{} : text.substr(first);
 }
 
+// An edit box whose text is a view of text held elsewhere (a CSV cell, an
+// argument) until the Go sequence writes a result into it: a row's six cells
+// reach the form without being copied first.
+class ViewEditBox final : public EditBox {
+public:
+    void Show(std::string_view text) {
+        view_ = text;
+        written_ = false;
+    }
+    std::string Text() const override { return written_ ? text_ : std::string(view_); }
+    void SetText(const std::string& text) override {
+        text_ = text;
+        written_ = true;
+    }
+    TColor Color() const override { return color_; }
+    void SetColor(TColor color) override { color_ = color; }
+
+private:
+    std::string_view view_;
+    std::string text_;
+    bool written_ = false;
+    TColor color_ = TColor::clWindow;
+};
+
 class GoForm {
 public:
     GoForm();
@@ -47,11 +71,12 @@ public:
     GoForm& operator=(const GoForm&) = delete;
 
     // Fills the six fields with `texts` (in the order of Field) as if typed,
-    // resets the working state as a freshly opened window would, and presses Go.
+    // resets the working state as a freshly opened window would, and presses
+    // Go. The texts must stay valid until the answer has been used.
     GoAnswer Go(const std::array<std::string_view, 6>& texts);
 
 private:
-    std::array<MemoryEditBox, 6> edits_;
+    std::array<ViewEditBox, 6> edits_;
     MemoryStatusPanel status_;
     TForm1 form_;
     std::string answer_;

@@ -71,6 +71,22 @@ long double Magnitude(const Scan& s) {
     if (s.exponent >= kExponentGiveUp) return std::numeric_limits<long double>::infinity();
     if (s.exponent <= -kExponentGiveUp) return 0;
 
+    // Shortcut for short texts: all the mantissa's digits, zeros included,
+    // as one integer (exact below 10^19) times or over an exact power of ten:
+    // one correctly rounded operation on the exact value, as below.
+    if (s.intDigits.size() + s.fracDigits.size() <= 19) {
+        const long exponent = s.exponent - static_cast<long>(s.fracDigits.size());
+        if (exponent >= -kMaxExactPower && exponent <= kMaxExactPower) {
+            std::uint64_t m = 0;
+            for (const char ch : s.intDigits) m = m * 10 + static_cast<std::uint64_t>(ch - '0');
+            for (const char ch : s.fracDigits) m = m * 10 + static_cast<std::uint64_t>(ch - '0');
+            if (m == 0) return 0;
+            const long double mantissa = static_cast<long double>(m);
+            return exponent >= 0 ? mantissa * kPowersOfTen.v[exponent]
+                                 : mantissa / kPowersOfTen.v[-exponent];
+        }
+    }
+
     // Shortcut: the significant digits gathered straight into an integer, no
     // text built. Zeros are held back until a later nonzero digit shows they
     // are not trailing ones, so the count and exponent are those the digit
