@@ -42,13 +42,21 @@ int main(int argc, char** argv) {
         std::string kfactor = Typed(random, 2000, 3000, 0);
         std::string strike = Typed(random, 200, 1200, 1);
         switch (row % 3) {
-            case 0: strike.clear(); break;
-            case 1: kfactor.clear(); break;
-            default: thickness.clear(); break;
+            case 0:
+                strike.clear();
+                break;
+            case 1:
+                kfactor.clear();
+                break;
+            default:
+                thickness.clear();
+                break;
         }
         const unsigned odd = random() % 1000;
-        if (odd < 10) diameter = "300";       // fails its check
-        else if (odd < 15) strike = kfactor = "";  // stops at the gate
+        if (odd < 10)
+            diameter = "300";  // fails its check
+        else if (odd < 15)
+            strike = kfactor = "";  // stops at the gate
         out += "gun " + std::to_string(row) + ',' + diameter + ',' + weight + ',' + angle + ',' +
                thickness + ',' + kfactor + ',' + strike + '\n';
         if (out.size() > (1 << 16)) {

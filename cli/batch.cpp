@@ -63,8 +63,9 @@ bool RunCsvBatch(ByteSource& input, ByteSink& output, BatchFault& fault) {
         for (std::size_t f = 0; f < kFields; ++f) {
             if (!SameNameIgnoringCase(name, kFieldNames[f])) continue;
             if (column[f] != kAbsent)
-                return Fail(fault, reader.Line(),
-                            "the column " + std::string(kFieldNames[f]) + " appears twice in the header");
+                return Fail(
+                    fault, reader.Line(),
+                    "the column " + std::string(kFieldNames[f]) + " appears twice in the header");
             column[f] = static_cast<int>(i);
             anyKnown = true;
         }
@@ -104,8 +105,9 @@ bool RunCsvBatch(ByteSource& input, ByteSink& output, BatchFault& fault) {
         }
         for (std::size_t f = 0; f < kFields; ++f) {
             const int at = column[f];
-            texts[f] = at != kAbsent && static_cast<std::size_t>(at) < cells.size() ? cells[at]
-                                                                                    : std::string_view{};
+            texts[f] = at != kAbsent && static_cast<std::size_t>(at) < cells.size()
+                           ? cells[at]
+                           : std::string_view{};
         }
         const GoAnswer answer = form.Go(texts);
         const bool solved = answer.outcome.kind == GoOutcome::Kind::Solved;

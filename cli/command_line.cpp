@@ -45,7 +45,9 @@ struct Options {
     std::optional<std::string_view> csv;
 };
 
-void Put(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
+void Put(std::FILE* stream, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
 
 int UsageError(const std::string& message) {
     Put(stderr, "demarre-cli: " + message + "\n");
@@ -66,7 +68,8 @@ std::optional<int> Parse(int argc, const char* const* argv, Options& options) {
             options.json = true;
             continue;
         }
-        if (arg.substr(0, 2) != "--") return UsageError("unexpected argument '" + std::string(arg) + "'");
+        if (arg.substr(0, 2) != "--")
+            return UsageError("unexpected argument '" + std::string(arg) + "'");
         // --name VALUE or --name=VALUE; the value is taken as it is, even when
         // it starts with a dash.
         std::optional<std::string_view> value;

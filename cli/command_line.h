@@ -10,10 +10,10 @@
 namespace demarre::cli {
 
 // Exit statuses.
-inline constexpr int kExitSolved = 0;   // solved; or the CSV file was read whole
-inline constexpr int kExitFailed = 1;   // a range check failed; or the CSV file is unusable
-inline constexpr int kExitUsage = 2;    // the command line itself is wrong
-inline constexpr int kExitGate = 3;     // not exactly one of thickness, K factor, strike left blank
+inline constexpr int kExitSolved = 0;  // solved; or the CSV file was read whole
+inline constexpr int kExitFailed = 1;  // a range check failed; or the CSV file is unusable
+inline constexpr int kExitUsage = 2;   // the command line itself is wrong
+inline constexpr int kExitGate = 3;    // not exactly one of thickness, K factor, strike left blank
 
 // The whole program: parses `argv`, writes to standard output and error and
 // returns the exit status.

@@ -79,8 +79,8 @@ CsvReader::Scan CsvReader::ScanRecord() {
             for (;;) {
                 const char* quote = static_cast<const char*>(std::memchr(p, '"', end - p));
                 const char* stop = quote ? quote : end;
-                for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\n', stop - q)));
-                     ++q)
+                for (const char* q = p;
+                     (q = static_cast<const char*>(std::memchr(q, '\n', stop - q))); ++q)
                     ++scanLines_;
                 if (!quote) {
                     if (!atEnd_) return Scan::NeedMore;
@@ -97,7 +97,8 @@ CsvReader::Scan CsvReader::ScanRecord() {
                 }
                 if (unquotedFrom != std::string::npos) {
                     scratch_.append(from, quote);
-                    cells_.emplace_back(scratch_.data() + unquotedFrom, scratch_.size() - unquotedFrom);
+                    cells_.emplace_back(scratch_.data() + unquotedFrom,
+                                        scratch_.size() - unquotedFrom);
                 } else {
                     cells_.emplace_back(from, static_cast<std::size_t>(quote - from));
                 }

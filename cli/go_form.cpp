@@ -23,8 +23,12 @@ GoAnswer GoForm::Go(const std::array<std::string_view, 6>& texts) {
             answer_ = edits_[Index(answer.outcome.field)].Text();
             const WorkingState& s = form_.State();
             switch (answer.outcome.field) {
-                case Field::Strike: answer.value = s.Strike; break;
-                case Field::KFactor: answer.value = s.KFactor; break;
+                case Field::Strike:
+                    answer.value = s.Strike;
+                    break;
+                case Field::KFactor:
+                    answer.value = s.KFactor;
+                    break;
                 default:
                     // The same extended product the field's text was formatted from.
                     answer.value = static_cast<double>(static_cast<long double>(s.Thickness) * 100);

@@ -14,8 +14,8 @@ namespace demarre::cli {
 
 // The quantities in the order of demarre::Field, as the options and the CSV
 // columns name them.
-inline constexpr std::array<std::string_view, 6> kFieldNames = {
-    "diameter", "weight", "angle", "thickness", "kfactor", "strike"};
+inline constexpr std::array<std::string_view, 6> kFieldNames = {"diameter",  "weight",  "angle",
+                                                                "thickness", "kfactor", "strike"};
 
 inline std::string_view FieldName(Field field) { return kFieldNames[static_cast<int>(field)]; }
 

@@ -28,8 +28,8 @@ struct Reading {
     long faultLine = 0;
     bool bom = false;
     bool operator==(const Reading& other) const {
-        return records == other.records && failed == other.failed &&
-               faultLine == other.faultLine && bom == other.bom;
+        return records == other.records && failed == other.failed && faultLine == other.faultLine &&
+               bom == other.bom;
     }
 };
 
@@ -62,8 +62,7 @@ bool IsKnownColumn(std::string_view name) {
     for (const std::string_view known : demarre::cli::kFieldNames) {
         if (known.size() != name.size()) continue;
         bool same = true;
-        for (std::size_t i = 0; i < known.size(); ++i)
-            same = same && (name[i] | 0x20) == known[i];
+        for (std::size_t i = 0; i < known.size(); ++i) same = same && (name[i] | 0x20) == known[i];
         if (same) return true;
     }
     return false;
@@ -88,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto& record = whole.records[r];
             for (std::size_t i = 0; i < record.size(); ++i) {
                 if (i > 0) out.Append(',');
-                const bool leadingMark = r == 0 && i == 0 && record[i].rfind("\xEF\xBB\xBF", 0) == 0;
+                const bool leadingMark =
+                    r == 0 && i == 0 && record[i].rfind("\xEF\xBB\xBF", 0) == 0;
                 demarre::cli::AppendCsvCell(out, record[i], leadingMark);
             }
             out.Append('\n');

@@ -3,12 +3,12 @@
 // rows of tricky texts go through the program in one CSV file (and a sample
 // through single solves), and each is held to a form driven directly.
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "cli/csv_reader.h"
 #include "cli/csv_writer.h"
@@ -21,12 +21,14 @@ namespace demarre::testing {
 namespace {
 
 // Texts near and far from every range, and texts that are not numbers.
+// clang-format off
 const std::vector<std::string> kPool = {
     "", " ", "  ", "abc", "57", " 57", "57 ", "5,7", "2e1", "20", "240", "19.99", "240.01",
     "3.14", "0.2", "0.1999999999999999", "200", "0", "-0", ".", "+.", "45", "46", "-1", "114",
     "300", "20.0", "2400", "2000", "3e3", "1500", "973.8", "1200", "200", "5000", "1e400",
     "1e5000", "-1e400", "0e5120", "1e-400", "12345678901234567890123", "0.000000000000000000001e21",
     "\"57\"", "57\n", "e5", "1e", "+", "-", "100", "1000", "250.5", "30", "22.5", "0.7"};
+// clang-format on
 
 // What the window shows after one Go on these texts: the solved field and
 // its text, or the failed field and the status text, or a gate stop.

@@ -2,14 +2,15 @@
 // refuses with their line numbers, and the same answer wherever the input's
 // blocks happen to break.
 
+#include "cli/csv_reader.h"
+
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "cli/csv_reader.h"
 #include "cli/csv_writer.h"
 
 namespace demarre::cli {
@@ -83,26 +84,52 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"NoFinalLineBreak", "a,b\n1,2", {{"a", "b"}, {"1", "2"}}, {1, 2}, nullptr, 0},
         ReaderCase{"CrLf", "a,b\r\n1,2\r\n", {{"a", "b"}, {"1", "2"}}, {1, 2}, nullptr, 0},
         ReaderCase{"EmptyCells", ",\n,,\n", {{"", ""}, {"", "", ""}}, {1, 2}, nullptr, 0},
-        ReaderCase{"BlankLineIsOneEmptyCell", "a\n\nb\n", {{"a"}, {""}, {"b"}}, {1, 2, 3}, nullptr, 0},
-        ReaderCase{"QuotedCommaAndQuote", "\"a,b\",\"say \"\"hi\"\"\"\n",
-                   {{"a,b", "say \"hi\""}}, {1}, nullptr, 0},
+        ReaderCase{
+            "BlankLineIsOneEmptyCell", "a\n\nb\n", {{"a"}, {""}, {"b"}}, {1, 2, 3}, nullptr, 0},
+        ReaderCase{"QuotedCommaAndQuote",
+                   "\"a,b\",\"say \"\"hi\"\"\"\n",
+                   {{"a,b", "say \"hi\""}},
+                   {1},
+                   nullptr,
+                   0},
         ReaderCase{"QuotedLineBreaksMoveTheLineCount",
                    "\"one\r\ntwo\",x\n\"\n\n\"\nlast\n",
-                   {{"one\r\ntwo", "x"}, {"\n\n"}, {"last"}}, {1, 3, 6}, nullptr, 0},
+                   {{"one\r\ntwo", "x"}, {"\n\n"}, {"last"}},
+                   {1, 3, 6},
+                   nullptr,
+                   0},
         ReaderCase{"EmptyQuoted", "\"\",\"\"\"\"\n", {{"", "\""}}, {1}, nullptr, 0},
         ReaderCase{"LeadingBlanksKept", " 57, \"x\"\n", {{" 57", " \"x\""}}, {1}, nullptr, 0},
-        ReaderCase{"StrayQuoteInPlainCellIsText", "12\" gun,a\"b\n", {{"12\" gun", "a\"b"}}, {1},
-                   nullptr, 0},
+        ReaderCase{"StrayQuoteInPlainCellIsText",
+                   "12\" gun,a\"b\n",
+                   {{"12\" gun", "a\"b"}},
+                   {1},
+                   nullptr,
+                   0},
         ReaderCase{"LoneCrIsText", "a\rb,c\r\n", {{"a\rb", "c"}}, {1}, nullptr, 0},
         ReaderCase{"CrAtTheEndEndsTheRecord", "a,b\r", {{"a", "b"}}, {1}, nullptr, 0},
-        ReaderCase{"ByteOrderMarkIsNotText", "\xEF\xBB\xBF" "a,b\n", {{"a", "b"}}, {1}, nullptr, 0},
+        ReaderCase{"ByteOrderMarkIsNotText",
+                   "\xEF\xBB\xBF"
+                   "a,b\n",
+                   {{"a", "b"}},
+                   {1},
+                   nullptr,
+                   0},
         ReaderCase{"ByteOrderMarkOnly", "\xEF\xBB\xBF", {}, {}, nullptr, 0},
-        ReaderCase{"UnterminatedQuote", "a\nb,\"c\n\nd", {{"a"}}, {1}, "a quoted cell is never closed",
+        ReaderCase{
+            "UnterminatedQuote", "a\nb,\"c\n\nd", {{"a"}}, {1}, "a quoted cell is never closed", 2},
+        ReaderCase{"TextAfterClosingQuote",
+                   "a\n\"b\" ,c\n",
+                   {{"a"}},
+                   {1},
+                   "text after the closing quote of a cell",
                    2},
-        ReaderCase{"TextAfterClosingQuote", "a\n\"b\" ,c\n", {{"a"}}, {1},
-                   "text after the closing quote of a cell", 2},
-        ReaderCase{"LoneCrAfterClosingQuote", "\"b\"\rc\n", {}, {},
-                   "text after the closing quote of a cell", 1}),
+        ReaderCase{"LoneCrAfterClosingQuote",
+                   "\"b\"\rc\n",
+                   {},
+                   {},
+                   "text after the closing quote of a cell",
+                   1}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CsvReader, RefusesARecordBeyondTheLimitInsteadOfHoldingTheFile) {

@@ -1,12 +1,12 @@
 // demarre-cli run as a script runs it: single solves, JSON, usage, exit
 // statuses and CSV batches, each checked on what the program prints.
 
+#include <gtest/gtest.h>
+
 #include <charconv>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "cli/go_form.h"
 #include "tests/cli/run_cli.h"
@@ -18,8 +18,8 @@ const std::string kGate = std::string(cli::kGateMessage);
 
 // The calculator's defaults, with the strike velocity left out.
 std::vector<std::string> Defaults() {
-    return {"--diameter", "57", "--weight", "3.14", "--angle", "0", "--thickness", "114",
-            "--kfactor", "2400"};
+    return {"--diameter", "57",          "--weight", "3.14",      "--angle",
+            "0",          "--thickness", "114",      "--kfactor", "2400"};
 }
 
 struct SolveCase {
@@ -49,65 +49,108 @@ INSTANTIATE_TEST_SUITE_P(
         SolveCase{"SmallestKFactorLosesItsPadding",
                   {"--diameter", "240", "--thickness", "300", "--weight", "0.2", "--angle", "0",
                    "--strike", "200"},
-                  0, "kfactor 21\n", ""},
+                  0,
+                  "kfactor 21\n",
+                  ""},
         SolveCase{"ThicknessInMillimetres",
                   {"--diameter", "57", "--weight", "3.14", "--angle", "0", "--kfactor", "2400",
                    "--strike", "973.8"},
-                  0, "thickness 114.0\n", ""},
+                  0,
+                  "thickness 114.0\n",
+                  ""},
         SolveCase{"OptionsInAnyOrderAndWithEquals",
                   {"--kfactor=2400", "--thickness", "114", "--angle=0", "--weight", "3.14",
                    "--diameter", "57"},
-                  0, "strike 973.8\n", ""},
+                  0,
+                  "strike 973.8\n",
+                  ""},
         SolveCase{"LeadingBlanksAsTyped",
                   {"--diameter", "  57", "--weight", " 3.14", "--angle", " 0", "--thickness",
                    " 114", "--kfactor", " 2400"},
-                  0, "strike 973.8\n", ""},
+                  0,
+                  "strike 973.8\n",
+                  ""},
         SolveCase{"ValueMayStartWithADash",
                   {"--diameter", "57", "--weight", "3.14", "--angle", "-0", "--thickness", "114",
                    "--kfactor", "2400"},
-                  0, "strike 973.8\n", ""},
-        SolveCase{"LeftOutAngleIsAnEmptyFieldAndPasses",
-                  {"--diameter", "57", "--weight", "3.14", "--thickness", "114", "--kfactor", "2400"},
-                  0, "strike 973.8\n", ""},
+                  0,
+                  "strike 973.8\n",
+                  ""},
+        SolveCase{
+            "LeftOutAngleIsAnEmptyFieldAndPasses",
+            {"--diameter", "57", "--weight", "3.14", "--thickness", "114", "--kfactor", "2400"},
+            0,
+            "strike 973.8\n",
+            ""},
         SolveCase{"NumberInTheSolvedFieldIsNotBlank",
                   {"--diameter", "57", "--weight", "3.14", "--angle", "0", "--thickness", "114",
                    "--kfactor", "2400", "--strike", "abc"},
-                  0, "strike 973.8\n", ""},
-        SolveCase{"TrailingBlankFails",
-                  {"--diameter", "57 ", "--weight", "3.14", "--thickness", "114", "--kfactor", "2400"},
-                  1, "", "Diameter error\n"},
-        SolveCase{"OverflowIsOutOfRange",
-                  {"--diameter", "1e400", "--weight", "3.14", "--thickness", "114", "--kfactor", "2400"},
-                  1, "", "Diameter error\n"},
-        SolveCase{"WeightChecked",
-                  {"--diameter", "57", "--weight", "0.1", "--thickness", "114", "--kfactor", "2400"},
-                  1, "", "Weight error\n"},
+                  0,
+                  "strike 973.8\n",
+                  ""},
+        SolveCase{
+            "TrailingBlankFails",
+            {"--diameter", "57 ", "--weight", "3.14", "--thickness", "114", "--kfactor", "2400"},
+            1,
+            "",
+            "Diameter error\n"},
+        SolveCase{
+            "OverflowIsOutOfRange",
+            {"--diameter", "1e400", "--weight", "3.14", "--thickness", "114", "--kfactor", "2400"},
+            1,
+            "",
+            "Diameter error\n"},
+        SolveCase{
+            "WeightChecked",
+            {"--diameter", "57", "--weight", "0.1", "--thickness", "114", "--kfactor", "2400"},
+            1,
+            "",
+            "Weight error\n"},
         SolveCase{"AngleChecked",
                   {"--diameter", "57", "--weight", "3.14", "--angle", "46", "--thickness", "114",
                    "--kfactor", "2400"},
-                  1, "", "Angle error\n"},
-        SolveCase{"KFactorChecked",
-                  {"--diameter", "57", "--weight", "3.14", "--thickness", "114", "--kfactor", "1500"},
-                  1, "", "Thickness K factor\n"},
-        SolveCase{"BeyondExtendedIsOutOfRange",
-                  {"--diameter", "57", "--weight", "3.14", "--thickness", "114", "--kfactor", "1e5000"},
-                  1, "", "Thickness K factor\n"},
-        SolveCase{"StrikeChecked",
-                  {"--diameter", "57", "--weight", "3.14", "--thickness", "114", "--strike", "5000"},
-                  1, "", "Strike Velocity error\n"},
+                  1,
+                  "",
+                  "Angle error\n"},
+        SolveCase{
+            "KFactorChecked",
+            {"--diameter", "57", "--weight", "3.14", "--thickness", "114", "--kfactor", "1500"},
+            1,
+            "",
+            "Thickness K factor\n"},
+        SolveCase{
+            "BeyondExtendedIsOutOfRange",
+            {"--diameter", "57", "--weight", "3.14", "--thickness", "114", "--kfactor", "1e5000"},
+            1,
+            "",
+            "Thickness K factor\n"},
+        SolveCase{
+            "StrikeChecked",
+            {"--diameter", "57", "--weight", "3.14", "--thickness", "114", "--strike", "5000"},
+            1,
+            "",
+            "Strike Velocity error\n"},
         SolveCase{"AllThreeBlankFailsOnThickness",
                   {"--diameter", "57", "--weight", "3.14", "--thickness", " "},
-                  1, "", "Thickness error\n"},
+                  1,
+                  "",
+                  "Thickness error\n"},
         SolveCase{"NothingGivenFailsOnDiameter", {}, 1, "", "Diameter error\n"},
         SolveCase{"TwoBlankStopsAtTheGate",
-                  {"--diameter", "57", "--weight", "3.14", "--thickness", "114"}, 3, "",
+                  {"--diameter", "57", "--weight", "3.14", "--thickness", "114"},
+                  3,
+                  "",
                   "Leave exactly one of thickness, K factor and strike velocity blank\n"},
         SolveCase{"AllGivenStopsAtTheGate",
-                  {"--diameter", "57", "--weight", "3.14", "--thickness", "114", "--kfactor", "2400",
-                   "--strike", "900"},
-                  3, "", "Leave exactly one of thickness, K factor and strike velocity blank\n"},
+                  {"--diameter", "57", "--weight", "3.14", "--thickness", "114", "--kfactor",
+                   "2400", "--strike", "900"},
+                  3,
+                  "",
+                  "Leave exactly one of thickness, K factor and strike velocity blank\n"},
         SolveCase{"GateComesAfterTheCommonChecks",
-                  {"--diameter", "300", "--weight", "3.14", "--thickness", "114"}, 1, "",
+                  {"--diameter", "300", "--weight", "3.14", "--thickness", "114"},
+                  1,
+                  "",
                   "Diameter error\n"}),
     [](const auto& info) { return info.param.name; });
 
@@ -135,13 +178,18 @@ TEST_P(JsonOutcome, IsOneObjectOnStandardOutput) {
 INSTANTIATE_TEST_SUITE_P(
     Shapes, JsonOutcome,
     ::testing::Values(
-        JsonCase{"CheckFailed",
-                 {"--diameter", "300", "--weight", "3.14", "--thickness", "114", "--kfactor", "2400"},
-                 1, "{\"error\": \"Diameter error\", \"field\": \"diameter\"}\n"},
+        JsonCase{
+            "CheckFailed",
+            {"--diameter", "300", "--weight", "3.14", "--thickness", "114", "--kfactor", "2400"},
+            1,
+            "{\"error\": \"Diameter error\", \"field\": \"diameter\"}\n"},
         JsonCase{"KFactorCheckFailed",
                  {"--diameter", "57", "--weight", "3.14", "--thickness", "114", "--kfactor", "1"},
-                 1, "{\"error\": \"Thickness K factor\", \"field\": \"kfactor\"}\n"},
-        JsonCase{"GateStop", {"--diameter", "57", "--weight", "3.14", "--thickness", "114"}, 3,
+                 1,
+                 "{\"error\": \"Thickness K factor\", \"field\": \"kfactor\"}\n"},
+        JsonCase{"GateStop",
+                 {"--diameter", "57", "--weight", "3.14", "--thickness", "114"},
+                 3,
                  "{\"error\": \"Leave exactly one of thickness, K factor and strike velocity "
                  "blank\", \"field\": null}\n"}),
     [](const auto& info) { return info.param.name; });
@@ -214,16 +262,21 @@ TEST_P(UsageError, NamesTheFaultThenShowsTheUsage) {
 INSTANTIATE_TEST_SUITE_P(
     Arguments, UsageError,
     ::testing::Values(
-        UsageCase{"UnknownOption", {"--diameter", "57", "--speed", "3"},
+        UsageCase{"UnknownOption",
+                  {"--diameter", "57", "--speed", "3"},
                   "demarre-cli: unknown option '--speed'"},
-        UsageCase{"MissingValue", {"--diameter", "57", "--weight"},
+        UsageCase{"MissingValue",
+                  {"--diameter", "57", "--weight"},
                   "demarre-cli: '--weight' needs a value"},
-        UsageCase{"StrayArgument", {"--diameter", "57", "3.14"},
+        UsageCase{"StrayArgument",
+                  {"--diameter", "57", "3.14"},
                   "demarre-cli: unexpected argument '3.14'"},
-        UsageCase{"GivenTwice", {"--angle", "0", "--angle=5"}, "demarre-cli: '--angle' is given twice"},
-        UsageCase{"CsvWithJson", {"--csv", "-", "--json"},
-                  "demarre-cli: --json does not apply to --csv"},
-        UsageCase{"CsvWithAField", {"--csv", "-", "--diameter", "57"},
+        UsageCase{
+            "GivenTwice", {"--angle", "0", "--angle=5"}, "demarre-cli: '--angle' is given twice"},
+        UsageCase{
+            "CsvWithJson", {"--csv", "-", "--json"}, "demarre-cli: --json does not apply to --csv"},
+        UsageCase{"CsvWithAField",
+                  {"--csv", "-", "--diameter", "57"},
                   "demarre-cli: --csv takes its fields from the file, not from options"},
         UsageCase{"CsvWithoutFile", {"--csv"}, "demarre-cli: '--csv' needs a value"}),
     [](const auto& info) { return info.param.name; });
@@ -259,7 +312,8 @@ TEST(CsvBatch, StandardInputReadWholeExitsZeroDespiteFailedRows) {
               "973.8,2400,57,3.14,114,\n"
               ",2400,300,3.14,114,Diameter error\n"
               "200,21,240,0.2,300,\n"
-              ",,57,3.14,114,\"" + kGate + "\"\n");
+              ",,57,3.14,114,\"" +
+                  kGate + "\"\n");
 }
 
 struct MalformedCase {
@@ -290,22 +344,24 @@ INSTANTIATE_TEST_SUITE_P(
                       "thickness, kfactor, strike"},
         MalformedCase{"DuplicatedColumn", "diameter,Weight, DIAMETER\n", "",
                       "line 1: the column diameter appears twice in the header"},
-        MalformedCase{"MoreCellsThanHeader",
-                      "diameter,weight\n300,1\n\"two\nlines\",1\n1,2,3\n",
-                      "diameter,weight,status\n300,1,Diameter error\n\"two\nlines\",1,Diameter error\n",
-                      "line 5: a row of 3 cells, more than the 2 of the header"},
-        MalformedCase{"UnterminatedQuoteNamesItsOpeningLine",
-                      "diameter\n300\n\"57\n\n\n", "diameter,status\n300,Diameter error\n",
+        MalformedCase{
+            "MoreCellsThanHeader", "diameter,weight\n300,1\n\"two\nlines\",1\n1,2,3\n",
+            "diameter,weight,status\n300,1,Diameter error\n\"two\nlines\",1,Diameter error\n",
+            "line 5: a row of 3 cells, more than the 2 of the header"},
+        MalformedCase{"UnterminatedQuoteNamesItsOpeningLine", "diameter\n300\n\"57\n\n\n",
+                      "diameter,status\n300,Diameter error\n",
                       "line 3: a quoted cell is never closed"},
         MalformedCase{"TextAfterClosingQuote", "diameter,weight\n\"57\"x,1\n",
-                      "diameter,weight,status\n", "line 2: text after the closing quote of a cell"}),
+                      "diameter,weight,status\n",
+                      "line 2: text after the closing quote of a cell"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CsvBatch, MissingOrUnreadableFileExitsOne) {
     CliRun run = RunCli({"--csv", "/nonexistent/table.csv"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "demarre-cli: cannot open /nonexistent/table.csv: No such file or directory\n");
+    EXPECT_EQ(run.err,
+              "demarre-cli: cannot open /nonexistent/table.csv: No such file or directory\n");
 
     run = RunCli({"--csv", DEMARRE_CLI_DATA});
     EXPECT_EQ(run.status, 1);
