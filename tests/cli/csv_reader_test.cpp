@@ -132,6 +132,23 @@ INSTANTIATE_TEST_SUITE_P(
                    1}),
     [](const auto& info) { return info.param.name; });
 
+// A cell far longer than a block, arriving a pipe's worth at a time.
+TEST(CsvReader, LongCellGrowsTheBlock) {
+    const std::string cell(300000, 'x');
+    const std::string input = "a,b\n\"" + cell + "\",2\nlast,3\n";
+    MemorySource source(input, 4096);
+    CsvReader reader(source, 1024);
+    ASSERT_EQ(reader.Next(), CsvReader::Result::Record);
+    ASSERT_EQ(reader.Next(), CsvReader::Result::Record);
+    ASSERT_EQ(reader.Cells().size(), 2u);
+    EXPECT_EQ(reader.Cells()[0], cell);
+    EXPECT_EQ(reader.Cells()[1], "2");
+    ASSERT_EQ(reader.Next(), CsvReader::Result::Record);
+    EXPECT_EQ(reader.Cells()[0], "last");
+    EXPECT_EQ(reader.Line(), 3);
+    EXPECT_EQ(reader.Next(), CsvReader::Result::End);
+}
+
 TEST(CsvReader, RefusesARecordBeyondTheLimitInsteadOfHoldingTheFile) {
     const std::string input = "a\n\"" + std::string(CsvReader::kMaxRecordBytes + 10, 'x');
     MemorySource source(input, 1 << 16);
