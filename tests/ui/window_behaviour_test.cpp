@@ -4,6 +4,7 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSizeGrip>
 #include <stdexcept>
 
 #include "ui/error_box.h"
@@ -100,7 +101,10 @@ void WindowBehaviourTest::ALongStatusMessageShowsWhole() {
     // The panel reaches across the bar, up to the size grip at its end.
     auto* bar = w.Find("StatusBar1");
     QCOMPARE(panel->mapTo(bar, QPoint(0, 0)).x(), 0);
-    QVERIFY(panel->width() >= bar->width() - 20);
+    auto* grip = bar->findChild<QSizeGrip*>();
+    QVERIFY(grip && grip->isVisible());
+    QCOMPARE(grip->geometry().right(), bar->rect().right());
+    QCOMPARE(panel->geometry().right() + 1, grip->geometry().left());
 }
 
 void WindowBehaviourTest::ClearWritesOneBlankAndLeavesColoursAndStatus_data() {
@@ -233,6 +237,8 @@ void WindowBehaviourTest::AnEscapingExceptionShowsTheErrorBoxAndTheWindowGoesOn(
     QVERIFY(seen.modal);
     QCOMPARE(seen.parent, w.form.get());
     QCOMPARE(w.Edit("Edit6")->text(), QString("973.8"));
+    const double diameter = w.form->Form().State().Diameter;
+    QCOMPARE(diameter, 0.57);
 
     // Still alive: the keyboard and the other buttons work. (A window
     // manager hands the activation back when the box closes; the offscreen
@@ -244,6 +250,8 @@ void WindowBehaviourTest::AnEscapingExceptionShowsTheErrorBoxAndTheWindowGoesOn(
     w.Enter("Edit1", "300");
     w.Press(Qt::Key_Tab);
     QCOMPARE(w.Focused(), QString("Edit2"));
+    // Getting the activation back from the box did not reset the state.
+    QCOMPARE(w.form->Form().State().Diameter, diameter);
 }
 
 void WindowBehaviourTest::ErrorBoxText_data() {
