@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "solver/recent_results.h"
+
 namespace demarre {
 namespace {
 
@@ -13,32 +15,58 @@ Extended Power(Extended x, Extended y) { return std::exp(y * std::log(x)); }
 // The angle in radians, stored as a double like every named intermediate.
 double Radians(double angle) { return static_cast<double>(angle * kDegreesToRadians); }
 
+// The intermediates that depend on one input alone, remembered per thread.
+double DiameterPower(double diameter) {
+    thread_local RecentResults<double> recent;
+    return recent.Get(diameter, [](double d) {
+        return static_cast<double>(Power(d, kDiameterExponent));
+    });
+}
+
+double ThicknessPower(double thickness) {
+    thread_local RecentResults<double> recent;
+    return recent.Get(thickness, [](double t) {
+        return static_cast<double>(Power(t, kThicknessExponent));
+    });
+}
+
+double WeightPower(double weight) {
+    thread_local RecentResults<double> recent;
+    return recent.Get(weight, [](double m) {
+        return static_cast<double>(Power(m, kWeightExponent));
+    });
+}
+
+// cos(a) in extended, a being the angle in radians as a double; callers round
+// it (or its reciprocal) to double themselves.
+Extended AngleCosine(double angle) {
+    thread_local RecentResults<Extended> recent;
+    return recent.Get(angle, [](double degrees) { return std::cos(Extended{Radians(degrees)}); });
+}
+
 }  // namespace
 
 double SolveStrike(const WorkingState& s) {
-    const double p = static_cast<double>(Power(s.Diameter, kDiameterExponent));
-    const double q = static_cast<double>(Power(s.Thickness, kThicknessExponent));
+    const double p = DiameterPower(s.Diameter);
+    const double q = ThicknessPower(s.Thickness);
     const double r = static_cast<double>(std::sqrt(Extended{s.Weight}));
-    const double a = Radians(s.Angle);
-    const double c = static_cast<double>(std::cos(Extended{a}));
+    const double c = static_cast<double>(AngleCosine(s.Angle));
     return static_cast<double>((Extended{p} * q) / (Extended{r} * c) * s.KFactor);
 }
 
 double SolveThickness(const WorkingState& s) {
-    const double p = static_cast<double>(Power(s.Diameter, kDiameterExponent));
-    const double a = Radians(s.Angle);
-    const double c = static_cast<double>(std::cos(Extended{a}));
+    const double p = DiameterPower(s.Diameter);
+    const double c = static_cast<double>(AngleCosine(s.Angle));
     const double sw = static_cast<double>(std::sqrt(Extended{s.Weight}) * c);
     return static_cast<double>(
         Power(Extended{sw} * s.Strike / s.KFactor / p, kInverseThicknessExponent));
 }
 
 double SolveKFactor(const WorkingState& s) {
-    const double p = static_cast<double>(Power(s.Diameter, kDiameterExponent));
-    const double q = static_cast<double>(Power(s.Thickness, kThicknessExponent));
-    const double w = static_cast<double>(Power(s.Weight, kWeightExponent));
-    const double a = Radians(s.Angle);
-    const double c = static_cast<double>(1 / std::cos(Extended{a}));
+    const double p = DiameterPower(s.Diameter);
+    const double q = ThicknessPower(s.Thickness);
+    const double w = WeightPower(s.Weight);
+    const double c = static_cast<double>(1 / AngleCosine(s.Angle));
     return static_cast<double>(s.Strike / ((Extended{p} * q / w) * c));
 }
 
