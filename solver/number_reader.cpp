@@ -71,87 +71,31 @@ long double Magnitude(const Scan& s) {
     if (s.exponent >= kExponentGiveUp) return std::numeric_limits<long double>::infinity();
     if (s.exponent <= -kExponentGiveUp) return 0;
 
-    // Shortcut for short texts: all the mantissa's digits, zeros included,
-    // as one integer (exact below 10^19) times or over an exact power of ten:
-    // one correctly rounded operation on the exact value, as below.
+    // Shortcut: up to 19 digits (zeros included) make an exact integer and
+    // 10^k up to 10^27 is exact, so one multiplication or division of the two
+    // is the correctly rounded value.
     if (s.intDigits.size() + s.fracDigits.size() <= 19) {
         const long exponent = s.exponent - static_cast<long>(s.fracDigits.size());
         if (exponent >= -kMaxExactPower && exponent <= kMaxExactPower) {
             std::uint64_t m = 0;
             for (const char ch : s.intDigits) m = m * 10 + static_cast<std::uint64_t>(ch - '0');
             for (const char ch : s.fracDigits) m = m * 10 + static_cast<std::uint64_t>(ch - '0');
-            if (m == 0) return 0;
             const long double mantissa = static_cast<long double>(m);
             return exponent >= 0 ? mantissa * kPowersOfTen.v[exponent]
                                  : mantissa / kPowersOfTen.v[-exponent];
         }
     }
 
-    // Shortcut: the significant digits gathered straight into an integer, no
-    // text built. Zeros are held back until a later nonzero digit shows they
-    // are not trailing ones, so the count and exponent are those the digit
-    // string below would give.
-    {
-        std::uint64_t m = 0;
-        int count = 0;         // significant digits in m
-        long pendingZeros = 0;  // zeros after the last nonzero digit
-        bool fits = true;
-        auto take = [&](std::string_view part) {
-            for (const char ch : part) {
-                if (ch == '0') {
-                    if (count != 0) ++pendingZeros;
-                    continue;
-                }
-                if (count + pendingZeros >= 19) {
-                    fits = false;
-                    return;
-                }
-                count += 1 + static_cast<int>(pendingZeros);
-                for (; pendingZeros > 0; --pendingZeros) m *= 10;
-                m = m * 10 + static_cast<std::uint64_t>(ch - '0');
-            }
-        };
-        take(s.intDigits);
-        if (fits) take(s.fracDigits);
-        if (fits) {
-            if (count == 0) return 0;
-            const long exponent =
-                s.exponent - static_cast<long>(s.fracDigits.size()) + pendingZeros;
-            if (exponent >= -kMaxExactPower && exponent <= kMaxExactPower) {
-                const long double mantissa = static_cast<long double>(m);
-                return exponent >= 0 ? mantissa * kPowersOfTen.v[exponent]
-                                     : mantissa / kPowersOfTen.v[-exponent];
-            }
-        }
-    }
-
-    // Significant digits: drop leading zeros (across the point) and trailing
-    // zeros, moving the decimal exponent to match.
     std::string digits;
-    digits.reserve(s.intDigits.size() + s.fracDigits.size());
+    digits.reserve(s.intDigits.size() + s.fracDigits.size() + 8);
     digits.append(s.intDigits).append(s.fracDigits);
-    long exponent = s.exponent - static_cast<long>(s.fracDigits.size());
-    std::size_t first = digits.find_first_not_of('0');
-    if (first == std::string::npos) return 0;
-    std::size_t last = digits.find_last_not_of('0');
-    exponent += static_cast<long>(digits.size() - 1 - last);
-    digits = digits.substr(first, last - first + 1);
-
-    // Fast path: up to 19 digits is an exact integer and 10^k an exact power,
-    // so one multiplication or division rounds correctly.
-    if (digits.size() <= 19 && exponent >= -kMaxExactPower && exponent <= kMaxExactPower) {
-        std::uint64_t m = 0;
-        for (char ch : digits) m = m * 10 + static_cast<std::uint64_t>(ch - '0');
-        const long double mantissa = static_cast<long double>(m);
-        return exponent >= 0 ? mantissa * kPowersOfTen.v[exponent]
-                             : mantissa / kPowersOfTen.v[-exponent];
-    }
+    if (digits.find_first_not_of('0') == std::string::npos) return 0;
 
     // General path: glibc's strtold rounds correctly. The text handed to it is
     // digits and an exponent only (no radix character), so the locale cannot
     // change its reading.
     digits += 'e';
-    digits += std::to_string(exponent);
+    digits += std::to_string(s.exponent - static_cast<long>(s.fracDigits.size()));
     return std::strtold(digits.c_str(), nullptr);
 }
 

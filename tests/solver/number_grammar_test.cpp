@@ -120,11 +120,10 @@ TEST(NumberReader, ShortcutAgreesWithGeneralConversion) {
     }
 }
 
-// The shortcut gathers significant digits straight from the text, skipping
-// leading zeros and holding back trailing ones; on every shape of mantissa
-// (blanks, signs, zeros on both sides of the point, around 19 significant
-// digits) it must agree with the correctly rounding conversion.
-TEST(NumberReader, DigitGatheringAgreesWithGeneralConversion) {
+// On every shape of mantissa (blanks, signs, zeros on both sides of the point,
+// around 19 digits, either side of the shortcut's limits) the reader must agree
+// with the correctly rounding conversion.
+TEST(NumberReader, EveryMantissaShapeAgreesWithGeneralConversion) {
     std::mt19937_64 random(20261216);
     auto digitRun = [&random](int length) {
         std::string run;
