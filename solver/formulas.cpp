@@ -15,26 +15,25 @@ Extended Power(Extended x, Extended y) { return std::exp(y * std::log(x)); }
 // The angle in radians, stored as a double like every named intermediate.
 double Radians(double angle) { return static_cast<double>(angle * kDegreesToRadians); }
 
-// The intermediates that depend on one input alone, remembered per thread.
+// The intermediates that depend on one input alone are remembered, each call
+// site with its own table (per thread).
+double RememberedPower(RecentResults<double>& recent, double x, Extended y) {
+    return recent.Get(x, [y](double base) { return static_cast<double>(Power(base, y)); });
+}
+
 double DiameterPower(double diameter) {
     thread_local RecentResults<double> recent;
-    return recent.Get(diameter, [](double d) {
-        return static_cast<double>(Power(d, kDiameterExponent));
-    });
+    return RememberedPower(recent, diameter, kDiameterExponent);
 }
 
 double ThicknessPower(double thickness) {
     thread_local RecentResults<double> recent;
-    return recent.Get(thickness, [](double t) {
-        return static_cast<double>(Power(t, kThicknessExponent));
-    });
+    return RememberedPower(recent, thickness, kThicknessExponent);
 }
 
 double WeightPower(double weight) {
     thread_local RecentResults<double> recent;
-    return recent.Get(weight, [](double m) {
-        return static_cast<double>(Power(m, kWeightExponent));
-    });
+    return RememberedPower(recent, weight, kWeightExponent);
 }
 
 // cos(a) in extended, a being the angle in radians as a double; callers round
