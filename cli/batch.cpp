@@ -75,6 +75,12 @@ bool RunCsvBatch(ByteSource& input, ByteSink& output, BatchFault& fault) {
                     "the header names none of the columns diameter, weight, angle, thickness, "
                     "kfactor, strike");
 
+    // A quantity the Go may solve but the header lacks gets a column of its
+    // own before "status", so that no answer is dropped on the way out.
+    std::vector<Field> added;
+    for (const Field f : {Field::Thickness, Field::KFactor, Field::Strike})
+        if (column[static_cast<int>(f)] == kAbsent) added.push_back(f);
+
     const std::string_view lineEnd = reader.EndedWithCrLf() ? "\r\n" : "\n";
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (reader.HadByteOrderMark()) out.Append(kByteOrderMark);
@@ -82,6 +88,10 @@ bool RunCsvBatch(ByteSource& input, ByteSink& output, BatchFault& fault) {
         // A first cell that itself starts with a byte order mark is quoted,
         // so that reading the output again does not take it for one.
         AppendCsvCell(out, header[i], i == 0 && header[i].substr(0, 3) == kByteOrderMark);
+        out.Append(',');
+    }
+    for (const Field f : added) {
+        out.Append(FieldName(f));
         out.Append(',');
     }
     out.Append("status");
@@ -138,6 +148,10 @@ bool RunCsvBatch(ByteSource& input, ByteSink& output, BatchFault& fault) {
                     AppendCsvCell(out, cells[i]);
                 out.Append(',');
             }
+        }
+        for (const Field f : added) {
+            if (solved && answer.outcome.field == f) out.Append(TrimPadding(answer.text));
+            out.Append(',');
         }
         if (!solved) AppendCsvCell(out, answer.text);
         out.Append(lineEnd);

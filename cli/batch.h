@@ -7,7 +7,9 @@
 // The header names some of the columns diameter, weight, angle, thickness,
 // kfactor and strike (any order and case); other columns pass through. The
 // output is the same header and rows plus a last column "status"; the solved
-// cell shows the result without its padding. One row in memory at a time.
+// cell shows the result without its padding. Thickness, kfactor or strike
+// missing from the header are added before "status", since a row may solve
+// for them. One row in memory at a time.
 
 #include <string>
 

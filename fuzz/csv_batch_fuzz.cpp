@@ -55,17 +55,30 @@ void Check(bool condition) {
     if (!condition) std::abort();
 }
 
-bool IsKnownColumn(std::string_view name) {
+// The known column a header cell names, or nothing.
+std::string_view KnownColumn(std::string_view name) {
     const std::size_t first = name.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return false;
+    if (first == std::string_view::npos) return {};
     name = name.substr(first, name.find_last_not_of(" \t") - first + 1);
     for (const std::string_view known : demarre::cli::kFieldNames) {
         if (known.size() != name.size()) continue;
         bool same = true;
         for (std::size_t i = 0; i < known.size(); ++i) same = same && (name[i] | 0x20) == known[i];
-        if (same) return true;
+        if (same) return known;
     }
-    return false;
+    return {};
+}
+
+bool IsKnownColumn(std::string_view name) { return !KnownColumn(name).empty(); }
+
+// The solvable quantities the header lacks: each gets a column before status.
+std::size_t AddedColumns(const std::vector<std::string>& header) {
+    std::size_t added = 3;
+    for (const std::string& cell : header) {
+        const std::string_view known = KnownColumn(cell);
+        if (known == "thickness" || known == "kfactor" || known == "strike") --added;
+    }
+    return added;
 }
 
 }  // namespace
@@ -112,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const auto& header = whole.records.front();
-    Check(written.records.front().size() == header.size() + 1);
+    const std::size_t outputWidth = header.size() + AddedColumns(header) + 1;
+    Check(written.records.front().size() == outputWidth);
     std::size_t rows = 0;  // accepted data rows that fit the header
     while (rows + 1 < whole.records.size() && whole.records[rows + 1].size() <= header.size())
         ++rows;
@@ -121,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t r = 1; r <= rows; ++r) {
         const auto& in = whole.records[r];
         const auto& out = written.records[r];
-        Check(out.size() == header.size() + 1);
+        Check(out.size() == outputWidth);
         for (std::size_t i = 0; i < header.size(); ++i)
             if (!IsKnownColumn(header[i])) Check(out[i] == (i < in.size() ? in[i] : ""));
     }

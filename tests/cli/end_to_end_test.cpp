@@ -316,6 +316,22 @@ TEST(CsvBatch, StandardInputReadWholeExitsZeroDespiteFailedRows) {
                   kGate + "\"\n");
 }
 
+// A header without a column for the quantity a row solves still gets its
+// answer: the missing solvable columns are added before status.
+TEST(CsvBatch, SolvedQuantityWithoutAColumnIsAdded) {
+    const CliRun run = RunCli({"--csv", "-"},
+                              "gun,diameter,weight,angle,thickness,kfactor\n"
+                              "a,57,3.14,0,114,2400\n"
+                              "b,57,3.14,0,114,\n"
+                              "c,57,3.14,0,,2400\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "gun,diameter,weight,angle,thickness,kfactor,strike,status\n"
+              "a,57,3.14,0,114,2400,973.8,\n"
+              "b,57,3.14,0,114,,,\"" + kGate + "\"\n"
+              "c,57,3.14,0,,2400,,\"" + kGate + "\"\n");
+}
+
 struct MalformedCase {
     const char* name;
     const char* input;
@@ -346,13 +362,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "line 1: the column diameter appears twice in the header"},
         MalformedCase{
             "MoreCellsThanHeader", "diameter,weight\n300,1\n\"two\nlines\",1\n1,2,3\n",
-            "diameter,weight,status\n300,1,Diameter error\n\"two\nlines\",1,Diameter error\n",
+            "diameter,weight,thickness,kfactor,strike,status\n300,1,,,,Diameter error\n"
+            "\"two\nlines\",1,,,,Diameter error\n",
             "line 5: a row of 3 cells, more than the 2 of the header"},
         MalformedCase{"UnterminatedQuoteNamesItsOpeningLine", "diameter\n300\n\"57\n\n\n",
-                      "diameter,status\n300,Diameter error\n",
+                      "diameter,thickness,kfactor,strike,status\n300,,,,Diameter error\n",
                       "line 3: a quoted cell is never closed"},
         MalformedCase{"TextAfterClosingQuote", "diameter,weight\n\"57\"x,1\n",
-                      "diameter,weight,status\n",
+                      "diameter,weight,thickness,kfactor,strike,status\n",
                       "line 2: text after the closing quote of a cell"}),
     [](const auto& info) { return info.param.name; });
 
