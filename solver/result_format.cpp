@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace demarre {
@@ -109,7 +110,8 @@ constexpr auto kPowers = [] {
 // are done on integers instead of digit strings: with value = m * 2^e (a
 // 64-bit m), value * 10^k = m * 5^k * 2^(e+k) fits in 128 bits for k <= 17,
 // and adding half a unit before dropping bits rounds half up exactly as the
-// general path's digit test does. False when the value is not for it.
+// general path's digit test does. Writes the unpadded text; false when the
+// value is not for it.
 bool FormatShortcut(long double value, int decimals, std::string& text) {
     if (!(value >= 1e-6L && value < 1e15L) || decimals < 0 || decimals > 3) return false;
     // The x87 extended layout: a 64-bit mantissa with its integer bit, then
@@ -149,24 +151,12 @@ bool FormatShortcut(long double value, int decimals, std::string& text) {
         for (int i = decimals; i-- > 0; fraction /= 10) end[i] = static_cast<char>('0' + fraction % 10);
         end += decimals;
     }
-    const std::size_t length = static_cast<std::size_t>(end - buffer);
-    constexpr std::size_t kMinimumWidth = 4;
-    text.assign(length < kMinimumWidth ? kMinimumWidth - length : 0, ' ');
-    text.append(buffer, length);
+    text.assign(buffer, end);
     return true;
 }
 
-}  // namespace
-
-std::string FormatResult(long double value, int decimals) {
-    std::string text;
-    if (FormatShortcut(value, decimals, text)) return text;
-    return detail::FormatResultByExpansion(value, decimals);
-}
-
-namespace detail {
-
-std::string FormatResultByExpansion(long double value, int decimals) {
+// The field text before padding, from the value's exact decimal expansion.
+std::string UnpaddedByExpansion(long double value, int decimals) {
     std::string text;
     if (std::isnan(value)) {
         text = "NAN";
@@ -188,9 +178,27 @@ std::string FormatResultByExpansion(long double value, int decimals) {
         text += digits.substr(0, digits.size() - decimals);
         if (decimals > 0) text += '.' + digits.substr(digits.size() - decimals);
     }
+    return text;
+}
+
+std::string PadToMinimumWidth(std::string text) {
     constexpr std::size_t kMinimumWidth = 4;
     if (text.size() < kMinimumWidth) text.insert(0, kMinimumWidth - text.size(), ' ');
     return text;
+}
+
+}  // namespace
+
+std::string FormatResult(long double value, int decimals) {
+    std::string text;
+    if (!FormatShortcut(value, decimals, text)) text = UnpaddedByExpansion(value, decimals);
+    return PadToMinimumWidth(std::move(text));
+}
+
+namespace detail {
+
+std::string FormatResultByExpansion(long double value, int decimals) {
+    return PadToMinimumWidth(UnpaddedByExpansion(value, decimals));
 }
 
 }  // namespace detail
