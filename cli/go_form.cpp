@@ -30,8 +30,8 @@ GoAnswer GoForm::Go(const std::array<std::string_view, 6>& texts) {
                     answer.value = s.KFactor;
                     break;
                 default:
-                    // The same extended product the field's text was formatted from.
-                    answer.value = static_cast<double>(static_cast<long double>(s.Thickness) * 100);
+                    // The value the field's text was formatted from.
+                    answer.value = static_cast<double>(ThicknessMillimetres(s));
             }
             answer.text = answer_;
             break;

@@ -86,8 +86,7 @@ GoOutcome TForm1::Button1Click() {
     CheckStrike(OK);
     if (!OK) return {Kind::CheckFailed, Field::Strike};
     s_.Thickness = SolveThickness(s_);
-    // Shown in millimetres, scaled in extended precision.
-    c_.Edit2.SetText(FormatResult(static_cast<long double>(s_.Thickness) * 100, 1));
+    c_.Edit2.SetText(FormatResult(ThicknessMillimetres(s_), 1));
     return {Kind::Solved, Field::Thickness};
 }
 

@@ -38,6 +38,12 @@ struct GoOutcome {
     Field field;  // meaningless for GateStop
 };
 
+// The thickness as its field shows it: millimetres, scaled in extended
+// precision (the product rounded to double can print differently near a tie).
+inline long double ThicknessMillimetres(const WorkingState& s) {
+    return static_cast<long double>(s.Thickness) * 100;
+}
+
 // Status texts of the failed range checks.
 inline constexpr const char* kDiameterError = "Diameter error";
 inline constexpr const char* kWeightError = "Weight error";
