@@ -1,0 +1,229 @@
+#include "engine/relation.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace demarre::engine {
+namespace {
+
+using Extended = long double;
+
+constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
+
+bool PositiveFinite(double x) { return x > 0 && std::isfinite(x); }
+
+std::string Printf(const char* format, Extended value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+// "406.4 mm", "2400"
+std::string WithUnit(Extended value, Unit unit) {
+    std::string text = SixDigits(value);
+    if (unit != Unit::none) text.append(" ").append(Info(unit).symbol);
+    return text;
+}
+
+std::string Number(const Measure& measure) {
+    std::string text = ShortestDecimal(measure.number);
+    if (measure.unit != Unit::none) text.append(" ").append(Info(measure.unit).symbol);
+    return text;
+}
+
+// A warning when `measure` lies outside the classic range of `quantity`.
+std::optional<std::string> RangeWarning(Quantity quantity, const Measure& measure) {
+    const QuantityInfo& info = Info(quantity);
+    const Unit classic = info.kind == Kind::factor ? Unit::none : DefaultUnit(info.kind, UnitSystem::metric);
+    const Extended value = measure.number * ConversionFactor(measure.unit, classic);
+    if (value >= info.classicMin && value <= info.classicMax) return std::nullopt;
+    const std::string unit = classic == Unit::none ? "" : " " + std::string(Info(classic).symbol);
+    return std::string(info.name) + " " + WithUnit(value, classic) +
+           " is outside the classic range " + SixDigits(info.classicMin) + " to " +
+           SixDigits(info.classicMax) + unit + ", where the relation was fitted: an extrapolation";
+}
+
+}  // namespace
+
+bool Exponents::IsClassic() const {
+    return diameter == 0.75 && thickness == 0.7 && weight == 0.5 && obliquity == 1;
+}
+
+std::string CheckExponents(const Exponents& e) {
+    const std::array<std::pair<const char*, double>, 4> all = {
+        {{"diameter", e.diameter}, {"thickness", e.thickness}, {"weight", e.weight},
+         {"obliquity", e.obliquity}}};
+    for (const auto& [name, value] : all)
+        if (!PositiveFinite(value))
+            return std::string("the ") + name + " exponent must be positive and finite (got " +
+                   ShortestDecimal(value) + ")";
+    return {};
+}
+
+Unit AnswerUnit(Quantity quantity, const Settings& settings) {
+    return DefaultUnit(Info(quantity).kind, settings.units);
+}
+
+std::string_view PhysicalFault(Quantity quantity, const Measure& measure) {
+    if (quantity != Quantity::angle)
+        return PositiveFinite(measure.number) ? "" : "must be positive and finite";
+    const Extended degrees = measure.number * ConversionFactor(measure.unit, Unit::degree);
+    return degrees >= 0 && degrees < 90 ? "" : "must be at least 0° and below 90°";
+}
+
+std::string InvalidMessage(Quantity quantity, const Measure& measure) {
+    return std::string(Info(quantity).name) + " " + std::string(PhysicalFault(quantity, measure)) +
+           " (got " + Number(measure) + ")";
+}
+
+std::string OutcomeMessage(const PointResult& result, Quantity unknown,
+                           const std::array<Measure, kQuantityCount>& given) {
+    switch (result.status) {
+        case Status::solved: return {};
+        case Status::invalid: return InvalidMessage(result.field, given[Index(result.field)]);
+        case Status::no_angle:
+            return "no angle: the plate is not perforated even at 0°";
+        case Status::unbounded:
+            return "the " + std::string(Info(unknown).name) + " solved does not fit a double";
+    }
+    return {};
+}
+
+PointSolver::PointSolver(const Settings& settings, Quantity unknown)
+    : settings_(settings), unknown_(unknown) {
+    for (const Quantity q : kAllQuantities)
+        relationUnit_[Index(q)] = Info(q).kind == Kind::factor
+                                      ? Unit::none
+                                      : RelationUnit(Info(q).kind, settings.kConvention);
+    answerUnit_ = AnswerUnit(unknown, settings);
+    answerFactor_ = ConversionFactor(relationUnit_[Index(unknown)], answerUnit_);
+}
+
+long double PointSolver::ToRelation(Quantity quantity, const Measure& measure) const {
+    return measure.number * ConversionFactor(measure.unit, relationUnit_[Index(quantity)]);
+}
+
+long double PointSolver::SolveRelation(const std::array<long double, kQuantityCount>& r) const {
+    const Exponents& e = settings_.exponents;
+    const Extended d = r[Index(Quantity::diameter)], m = r[Index(Quantity::weight)],
+                   theta = r[Index(Quantity::angle)], b = r[Index(Quantity::thickness)],
+                   k = r[Index(Quantity::kfactor)], v = r[Index(Quantity::strike)];
+    // Each term is needed only when its quantity is given.
+    const auto dT = [&] { return std::pow(d, Extended{e.diameter}); };
+    const auto bT = [&] { return std::pow(b, Extended{e.thickness}); };
+    const auto mT = [&] { return std::pow(m, Extended{e.weight}); };
+    const auto cT = [&] { return std::pow(std::cos(theta), Extended{e.obliquity}); };
+    switch (unknown_) {
+        case Quantity::strike: return k * dT() * bT() / (mT() * cT());
+        case Quantity::kfactor: return v * mT() * cT() / (dT() * bT());
+        case Quantity::thickness: return std::pow(v * mT() * cT() / (k * dT()), 1 / Extended{e.thickness});
+        case Quantity::diameter: return std::pow(v * mT() * cT() / (k * bT()), 1 / Extended{e.diameter});
+        case Quantity::weight: return std::pow(k * dT() * bT() / (v * cT()), 1 / Extended{e.weight});
+        case Quantity::angle: {
+            const Extended ratio = k * dT() * bT() / (v * mT());
+            if (!(ratio <= 1)) return kNaN;
+            return std::acos(std::pow(ratio, 1 / Extended{e.obliquity}));
+        }
+    }
+    return kNaN;
+}
+
+PointResult PointSolver::Solve(const std::array<Measure, kQuantityCount>& given) const {
+    std::array<Extended, kQuantityCount> r{};
+    for (const Quantity q : kAllQuantities) {
+        if (q == unknown_) continue;
+        if (!PhysicalFault(q, given[Index(q)]).empty())
+            return {Status::invalid, std::numeric_limits<double>::quiet_NaN(), q};
+        r[Index(q)] = ToRelation(q, given[Index(q)]);
+    }
+    const Extended x = SolveRelation(r);
+    if (std::isnan(x)) return {Status::no_angle, std::numeric_limits<double>::quiet_NaN(), unknown_};
+    const double value = static_cast<double>(x * answerFactor_);
+    // An angle of 0 is an answer; any other quantity must come out positive.
+    const bool fits = std::isfinite(value) && (value > 0 || unknown_ == Quantity::angle);
+    if (!fits) return {Status::unbounded, std::numeric_limits<double>::quiet_NaN(), unknown_};
+    return {Status::solved, value, unknown_};
+}
+
+std::optional<Quantity> Unknown(const Problem& problem) {
+    std::optional<Quantity> unknown;
+    for (const Quantity q : kAllQuantities) {
+        if (problem.given[Index(q)]) continue;
+        if (unknown) return std::nullopt;
+        unknown = q;
+    }
+    return unknown;
+}
+
+Solution Solve(const Problem& problem, const Settings& settings) {
+    Solution solution;
+    const Quantity unknown = *Unknown(problem);
+    solution.solved = unknown;
+    solution.unit = AnswerUnit(unknown, settings);
+    std::array<Measure, kQuantityCount> given{};
+    for (const Quantity q : kAllQuantities)
+        if (q != unknown) given[Index(q)] = *problem.given[Index(q)];
+
+    const PointSolver solver(settings, unknown);
+    solution.result = solver.Solve(given);
+    if (solution.result.status != Status::solved) {
+        solution.error = OutcomeMessage(solution.result, unknown, given);
+        return solution;
+    }
+
+    given[Index(unknown)] = {solution.result.value, solution.unit};
+    const bool kfactorComparable =
+        settings.exponents.IsClassic() && settings.kConvention == UnitSystem::metric;
+    for (const Quantity q : kAllQuantities) {
+        if (q == Quantity::kfactor && !kfactorComparable) continue;
+        if (auto warning = RangeWarning(q, given[Index(q)])) solution.warnings.push_back(*warning);
+    }
+
+    // The working, with the answer as given out (rounded to double).
+    Working& w = solution.working;
+    for (const Quantity q : kAllQuantities) w.relation[Index(q)] = solver.ToRelation(q, given[Index(q)]);
+    const Exponents& e = settings.exponents;
+    w.diameterTerm = std::pow(w.relation[Index(Quantity::diameter)], Extended{e.diameter});
+    w.thicknessTerm = std::pow(w.relation[Index(Quantity::thickness)], Extended{e.thickness});
+    w.weightTerm = std::pow(w.relation[Index(Quantity::weight)], Extended{e.weight});
+    w.obliquityTerm = std::pow(std::cos(w.relation[Index(Quantity::angle)]), Extended{e.obliquity});
+    w.strikeBack = w.relation[Index(Quantity::kfactor)] * w.diameterTerm * w.thicknessTerm /
+                   (w.weightTerm * w.obliquityTerm);
+    const Extended strike = w.relation[Index(Quantity::strike)];
+    w.relativeDifference = (w.strikeBack - strike) / strike;
+    return solution;
+}
+
+std::string SixDigits(long double value) { return Printf("%.6Lg", value); }
+
+std::vector<std::string> WorkingLines(const Solution& solution, const Settings& settings) {
+    std::vector<std::string> lines;
+    if (solution.result.status != Status::solved) return lines;
+    const Working& w = solution.working;
+    const Exponents& e = settings.exponents;
+    const auto full = [](Extended x) { return Printf("%.12Lg", x); };
+    lines.push_back("in the units of the " + std::string(Name(settings.kConvention)) + " K:");
+    for (const Quantity q : kAllQuantities) {
+        const QuantityInfo& info = Info(q);
+        const Unit unit = info.kind == Kind::factor ? Unit::none : RelationUnit(info.kind, settings.kConvention);
+        std::string line = "  " + std::string(info.name) + " = " + full(w.relation[Index(q)]);
+        if (unit != Unit::none) line.append(" ").append(Info(unit).symbol);
+        if (q == solution.solved) line += "  (solved)";
+        lines.push_back(line);
+    }
+    lines.push_back("terms:");
+    lines.push_back("  d^" + ShortestDecimal(e.diameter) + " = " + full(w.diameterTerm));
+    lines.push_back("  b^" + ShortestDecimal(e.thickness) + " = " + full(w.thicknessTerm));
+    lines.push_back("  m^" + ShortestDecimal(e.weight) + " = " + full(w.weightTerm));
+    lines.push_back("  cos^" + ShortestDecimal(e.obliquity) + " θ = " + full(w.obliquityTerm));
+    lines.push_back("answer: " + std::string(Info(solution.solved).name) + " = " +
+                    ShortestDecimal(solution.result.value) +
+                    (solution.unit == Unit::none ? "" : " " + std::string(Info(solution.unit).symbol)));
+    lines.push_back("check: K·d^D·b^B/(m^M·cos^A θ) = " + full(w.strikeBack) + " against strike " +
+                    full(w.relation[Index(Quantity::strike)]) + ", relative difference " +
+                    Printf("%.3Lg", w.relativeDifference));
+    return lines;
+}
+
+}  // namespace demarre::engine

@@ -1,0 +1,131 @@
+#pragma once
+// The general DeMarre relation
+//
+//     V = K · d^D · b^B / (m^M · cos^A θ)
+//
+// solved for any one of its six quantities from the other five, in extended
+// precision. d, b, m and V are taken in the units of the K convention
+// (RelationUnit), θ in radians.
+//
+//   Measures --(PointSolver::Solve)--> one value, or why there is none
+//   Problem  --(Solve)--> the same, plus range warnings and the working
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/quantities.h"
+#include "engine/units.h"
+
+namespace demarre::engine {
+
+struct Exponents {
+    double diameter = 0.75;   // D
+    double thickness = 0.7;   // B
+    double weight = 0.5;      // M
+    double obliquity = 1;     // A, the power of cos θ
+    bool IsClassic() const;
+};
+
+struct Settings {
+    UnitSystem units = UnitSystem::metric;        // of values without a unit, and of answers
+    UnitSystem kConvention = UnitSystem::metric;  // the units K is defined in
+    Exponents exponents;
+};
+
+// Empty when every exponent is positive and finite; otherwise which is not.
+std::string CheckExponents(const Exponents& exponents);
+
+// The unit a solved `quantity` is given in under `settings`.
+Unit AnswerUnit(Quantity quantity, const Settings& settings);
+
+enum class Status {
+    solved,
+    invalid,      // a given value fails its physical check (`field` says which)
+    no_angle,     // the plate is not perforated even at 0°
+    unbounded,    // the answer does not fit a double (overflow or underflow)
+};
+
+struct PointResult {
+    Status status = Status::solved;
+    double value = 0;          // in AnswerUnit; NaN unless solved
+    Quantity field = Quantity::diameter;  // the invalid input, for Status::invalid
+};
+
+// Empty when `measure` is a physically meaningful value of `quantity`
+// (positive and finite; an angle at least 0° and below 90°), otherwise a
+// phrase such as "must be positive and finite".
+std::string_view PhysicalFault(Quantity quantity, const Measure& measure);
+
+// "weight must be positive and finite (got 0 kg)"
+std::string InvalidMessage(Quantity quantity, const Measure& measure);
+// The status text of an outcome other than solved (empty for solved).
+std::string OutcomeMessage(const PointResult& result, Quantity unknown,
+                           const std::array<Measure, kQuantityCount>& given);
+
+// Solves one unknown point after point with fixed settings; the arithmetic
+// every front end shares. Cheap to copy: give each thread its own.
+class PointSolver {
+public:
+    PointSolver(const Settings& settings, Quantity unknown);
+
+    // The unknown's entry of `given` is ignored.
+    PointResult Solve(const std::array<Measure, kQuantityCount>& given) const;
+
+    // The relation alone, on values already in relation units and checked.
+    // Returns the unknown in relation units; NaN for no angle.
+    long double SolveRelation(const std::array<long double, kQuantityCount>& r) const;
+
+    // `measure` in the relation's unit for `quantity`.
+    long double ToRelation(Quantity quantity, const Measure& measure) const;
+
+    Quantity Unknown() const { return unknown_; }
+    const Settings& GetSettings() const { return settings_; }
+
+private:
+    Settings settings_;
+    Quantity unknown_;
+    std::array<Unit, kQuantityCount> relationUnit_;
+    Unit answerUnit_;
+    long double answerFactor_;  // relation unit of the unknown -> answer unit
+};
+
+// One problem: five measures given, one left out.
+struct Problem {
+    std::array<std::optional<Measure>, kQuantityCount> given;
+};
+
+// The steps of a solve, in relation units.
+struct Working {
+    std::array<long double, kQuantityCount> relation{};  // all six, the answer included
+    long double diameterTerm = 0;   // d^D
+    long double thicknessTerm = 0;  // b^B
+    long double weightTerm = 0;     // m^M
+    long double obliquityTerm = 0;  // cos^A θ
+    long double strikeBack = 0;     // V evaluated back from all six values
+    long double relativeDifference = 0;  // of strikeBack against the strike
+};
+
+struct Solution {
+    Quantity solved = Quantity::strike;
+    PointResult result;
+    Unit unit = Unit::none;  // of result.value
+    std::string error;       // why there is no value; empty when solved
+    std::vector<std::string> warnings;  // classic-range warnings
+    Working working;         // filled when solved
+};
+
+// The quantity left out of `problem`, when exactly one is.
+std::optional<Quantity> Unknown(const Problem& problem);
+
+// Solves `problem`, which must leave exactly one quantity out.
+Solution Solve(const Problem& problem, const Settings& settings);
+
+// The working as lines of text, as `solve --working` prints it.
+std::vector<std::string> WorkingLines(const Solution& solution, const Settings& settings);
+
+// "%.6g" of a value: what a person reads.
+std::string SixDigits(long double value);
+
+}  // namespace demarre::engine
