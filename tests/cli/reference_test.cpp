@@ -1,0 +1,114 @@
+// The program against its recorded outputs: thousands of single solves, plain
+// and --json, and a set of CSV batches, each compared byte for byte (standard
+// output, standard error, exit status) with what tests/reference/generate.py
+// recorded. Any change of output shows up here first.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/cli/run_cli.h"
+
+namespace demarre::testing {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("missing reference file " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int HexDigit(char ch) {
+    if (ch >= '0' && ch <= '9') return ch - '0';
+    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+    throw std::runtime_error("bad escape in a reference file");
+}
+
+// Undoes generate.py's escape().
+std::string Unescape(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        const char kind = text.at(++i);
+        switch (kind) {
+            case 't': out += '\t'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 'x':
+                out += static_cast<char>(HexDigit(text.at(i + 1)) * 16 + HexDigit(text.at(i + 2)));
+                i += 2;
+                break;
+            default: out += kind;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> SplitTabs(std::string_view line) {
+    std::vector<std::string> cells;
+    for (;;) {
+        const std::size_t tab = line.find('\t');
+        cells.push_back(Unescape(line.substr(0, tab)));
+        if (tab == std::string_view::npos) return cells;
+        line.remove_prefix(tab + 1);
+    }
+}
+
+std::vector<std::vector<std::string>> ReadCases(const std::string& name) {
+    std::istringstream lines(ReadFile(std::string(DEMARRE_REFERENCE_DATA) + "/" + name));
+    std::vector<std::vector<std::string>> cases;
+    for (std::string line; std::getline(lines, line);) cases.push_back(SplitTabs(line));
+    return cases;
+}
+
+std::string Shown(const std::vector<std::string>& args) {
+    std::string shown = "demarre-cli";
+    for (const std::string& arg : args) shown += " '" + arg + "'";
+    return shown;
+}
+
+// Replays one file of single solves; stops reporting after a screenful.
+void Replay(const std::string& name) {
+    const auto cases = ReadCases(name);
+    ASSERT_GT(cases.size(), 1000u);
+    int failures = 0;
+    for (const auto& c : cases) {
+        ASSERT_GE(c.size(), 3u);
+        const std::vector<std::string> args(c.begin() + 3, c.end());
+        const CliRun run = RunCli(args);
+        if (run.status == std::stoi(c[0]) && run.out == c[1] && run.err == c[2]) continue;
+        ADD_FAILURE() << Shown(args) << "\n  exit " << run.status << ", recorded " << c[0]
+                      << "\n  stdout [" << run.out << "], recorded [" << c[1] << "]"
+                      << "\n  stderr [" << run.err << "], recorded [" << c[2] << "]";
+        if (++failures == 20) FAIL() << "stopping after 20 differences";
+    }
+}
+
+TEST(Reference, SingleSolvesPrintAsRecorded) { Replay("single.txt"); }
+
+TEST(Reference, JsonSolvesPrintAsRecorded) { Replay("json.txt"); }
+
+TEST(Reference, BatchesWriteAsRecorded) {
+    const auto batches = ReadCases("batches.txt");
+    ASSERT_FALSE(batches.empty());
+    for (const auto& b : batches) {
+        ASSERT_EQ(b.size(), 3u);
+        const std::string folder = std::string(DEMARRE_REFERENCE_DATA) + "/batches/";
+        const CliRun run = RunCli({"--csv", "-"}, ReadFile(folder + b[0] + ".csv"));
+        SCOPED_TRACE(b[0]);
+        EXPECT_EQ(run.status, std::stoi(b[1]));
+        EXPECT_TRUE(run.out == ReadFile(folder + b[0] + ".out")) << "stdout differs";
+        EXPECT_EQ(run.err, b[2]);
+    }
+}
+
+}  // namespace
+}  // namespace demarre::testing
