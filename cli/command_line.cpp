@@ -14,6 +14,7 @@
 
 #include "cli/batch.h"
 #include "cli/go_form.h"
+#include "cli/solve_command.h"
 #include "cli/streams.h"
 
 namespace demarre::cli {
@@ -186,6 +187,11 @@ int RunBatch(std::string_view path) {
 }  // namespace
 
 int RunCommandLine(int argc, const char* const* argv) {
+    // The general commands; everything else is the classic calculator.
+    if (argc > 1 && std::string_view(argv[1]) == "solve") {
+        const int status = RunSolve(argc - 1, argv + 1);
+        return std::fflush(stdout) != 0 ? kExitFailed : status;
+    }
     Options options;
     if (const std::optional<int> status = Parse(argc, argv, options)) return *status;
     const int status = options.csv ? RunBatch(*options.csv) : SolveOnce(options);

@@ -1,0 +1,133 @@
+#include "cli/general_options.h"
+
+#include <nlohmann/json.hpp>
+
+#include "cli/command_line.h"
+
+namespace demarre::cli {
+
+using engine::Quantity;
+
+void AddGeneralOptions(CLI::App& app, GeneralOptions& options, bool withValues) {
+    if (withValues) {
+        const std::array<const char*, engine::kQuantityCount> hints = {
+            "LENGTH", "WEIGHT", "ANGLE", "LENGTH", "K", "SPEED"};
+        for (const Quantity q : engine::kAllQuantities) {
+            const engine::QuantityInfo& info = engine::Info(q);
+            const std::string help = info.kind == engine::Kind::factor
+                                         ? "K factor, a plain number in the K convention"
+                                         : std::string(info.label) + ", with an optional unit";
+            app.add_option("--" + std::string(info.name), options.values[engine::Index(q)], help)
+                ->type_name(hints[engine::Index(q)]);
+        }
+    }
+    app.add_option("--units", options.units,
+                   "metric (mm, kg, deg, m/s) or imperial (in, lb, deg, ft/s): the unit of values "
+                   "written without one, and of answers (default metric)")
+        ->type_name("SYSTEM");
+    app.add_option("--k-units", options.kUnits,
+                   "the K convention, metric (dm, kg, m/s) or imperial (in, lb, ft/s); "
+                   "default: as --units")
+        ->type_name("SYSTEM");
+    app.add_option("--exponents", options.exponents,
+                   "exponents of diameter, thickness and weight (default 0.75,0.7,0.5)")
+        ->type_name("D,B,M");
+    app.add_option("--obliquity-exponent", options.obliquity, "the power of cos(angle) (default 1)")
+        ->type_name("A");
+}
+
+std::optional<engine::Settings> ReadSettings(const GeneralOptions& options, std::string& error) {
+    engine::Settings settings;
+    const auto units = engine::UnitSystemByName(options.units);
+    if (!units) {
+        error = "--units must be metric or imperial, not '" + options.units + "'";
+        return std::nullopt;
+    }
+    settings.units = settings.kConvention = *units;
+    if (options.kUnits) {
+        const auto k = engine::UnitSystemByName(*options.kUnits);
+        if (!k) {
+            error = "--k-units must be metric or imperial, not '" + *options.kUnits + "'";
+            return std::nullopt;
+        }
+        settings.kConvention = *k;
+    }
+    if (options.exponents) {
+        std::array<double, 3> parts{};
+        std::string_view rest = *options.exponents;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const std::size_t comma = i + 1 < parts.size() ? rest.find(',') : rest.size();
+            const auto number = comma == std::string_view::npos
+                                    ? std::nullopt
+                                    : engine::ParseNumber(rest.substr(0, comma));
+            if (!number || (i + 1 == parts.size() && comma != rest.size())) {
+                error = "--exponents takes three numbers D,B,M, not '" + *options.exponents + "'";
+                return std::nullopt;
+            }
+            parts[i] = *number;
+            rest.remove_prefix(std::min(rest.size(), comma + 1));
+        }
+        settings.exponents.diameter = parts[0];
+        settings.exponents.thickness = parts[1];
+        settings.exponents.weight = parts[2];
+    }
+    if (options.obliquity) {
+        const auto number = engine::ParseNumber(*options.obliquity);
+        if (!number) {
+            error = "--obliquity-exponent takes a number, not '" + *options.obliquity + "'";
+            return std::nullopt;
+        }
+        settings.exponents.obliquity = *number;
+    }
+    if (std::string fault = engine::CheckExponents(settings.exponents); !fault.empty()) {
+        error = fault;
+        return std::nullopt;
+    }
+    return settings;
+}
+
+std::optional<engine::Measure> ReadValue(Quantity quantity, const std::string& text,
+                                         const engine::Settings& settings, std::string& error) {
+    const engine::QuantityInfo& info = engine::Info(quantity);
+    std::string fault;
+    const auto measure = engine::ParseMeasure(text, info.kind, engine::AnswerUnit(quantity, settings), fault);
+    if (!measure) {
+        error = std::string(info.name) + ": " + fault;
+        return std::nullopt;
+    }
+    if (!engine::PhysicalFault(quantity, *measure).empty()) {
+        error = engine::InvalidMessage(quantity, *measure);
+        return std::nullopt;
+    }
+    return measure;
+}
+
+bool Write(std::FILE* stream, std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
+std::optional<int> ParseOrExit(CLI::App& app, int argc, const char* const* argv) {
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        Write(stdout, app.help());
+        return kExitSolved;
+    } catch (const CLI::ParseError& e) {
+        bool json = false;
+        for (int i = 1; i < argc; ++i) json = json || std::string_view(argv[i]) == "--json";
+        return UsageError(app, e.what(), json);
+    }
+    return std::nullopt;
+}
+
+int UsageError(const CLI::App& app, const std::string& message, bool json) {
+    if (json) Write(stdout, "{\"error\": " + JsonString(message) + ", \"field\": null, \"usage\": true}\n");
+    Write(stderr, app.get_name() + ": " + message + "\n" + app.help());
+    return kExitUsage;
+}
+
+std::string JsonString(std::string_view text) {
+    return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace demarre::cli

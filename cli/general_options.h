@@ -1,0 +1,56 @@
+#pragma once
+// The options the general commands (solve, sweep, ...) share: the six
+// quantities as values with units, the unit system of values written
+// without one and of answers, the K convention and the exponents.
+
+#include <CLI/CLI.hpp>
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "engine/relation.h"
+
+namespace demarre::cli {
+
+// Exit statuses of the general commands (0-3 as for the classic solve).
+inline constexpr int kExitNoAngle = 4;  // the plate is not perforated even at 0°
+
+struct GeneralOptions {
+    std::array<std::optional<std::string>, engine::kQuantityCount> values;
+    std::string units = "metric";
+    std::optional<std::string> kUnits;
+    std::optional<std::string> exponents;   // "D,B,M"
+    std::optional<std::string> obliquity;   // "A"
+};
+
+// --diameter ... --strike (when `withValues`), --units, --k-units,
+// --exponents and --obliquity-exponent.
+void AddGeneralOptions(CLI::App& app, GeneralOptions& options, bool withValues = true);
+
+// The settings the options ask for; nothing, with `error` set, when --units,
+// --k-units, --exponents or --obliquity-exponent is malformed (a usage error).
+std::optional<engine::Settings> ReadSettings(const GeneralOptions& options, std::string& error);
+
+// Reads `text` as a value of `quantity` under `settings`; nothing, with
+// `error` naming the quantity, when it cannot be read or fails its physical
+// check.
+std::optional<engine::Measure> ReadValue(engine::Quantity quantity, const std::string& text,
+                                         const engine::Settings& settings, std::string& error);
+
+// Writes `text` to `stream` whole; false on a write error.
+bool Write(std::FILE* stream, std::string_view text);
+
+// Parses `argv` into `app`. On --help prints the help and returns 0; on a
+// parse error prints it with the usage and returns 2; otherwise nothing.
+std::optional<int> ParseOrExit(CLI::App& app, int argc, const char* const* argv);
+
+// Reports a usage error found after parsing: message and usage on standard
+// error; with `json`, also {"error": ..., "field": null, "usage": true} on
+// standard output. Returns 2.
+int UsageError(const CLI::App& app, const std::string& message, bool json);
+
+// `text` as a JSON string literal.
+std::string JsonString(std::string_view text);
+
+}  // namespace demarre::cli
