@@ -1,0 +1,69 @@
+#pragma once
+// What each tab of a study shows, computed from its fields as typed: the
+// window only displays these, and `demarre-cli run` writes the same tables.
+//
+//   SolveSection   --(EvaluateSolve)-->   the answer, the faults, the working
+//   CompareSection --(EvaluateCompare)--> thickness perforated per shell
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/relation.h"
+#include "engine/scenario.h"
+
+namespace demarre::engine {
+
+struct SolveView {
+    // Why a field cannot be used, per quantity ("'abc' is not a number");
+    // empty for a good field and for the unknown.
+    std::array<std::string, kQuantityCount> fieldErrors;
+    std::string exponentError;  // a settings fault, naming the exponent
+    bool solved = false;
+    double answer = 0;       // in the solved row's unit
+    std::string answerText;  // the answer to six significant digits
+    // "strike 973.836 m/s" when solved; otherwise why not, naming the field.
+    std::string result;
+    std::vector<std::string> warnings;  // classic-range warnings
+    std::vector<std::string> working;   // as `solve --working` prints it
+};
+
+SolveView EvaluateSolve(const SolveSection& solve, const SettingsSection& settings);
+
+// The text a value field shows once its unit changes from `from` to `to`:
+// the value converted, to 12 significant digits (so that converting back
+// gives the typed digits). Text that cannot be read is kept as it is.
+std::string ConvertText(std::string_view text, Kind kind, Unit from, Unit to);
+
+// The values a "START:STOP:STEP" or "V1,V2,..." text stands for, each number
+// optionally with a unit (values without one take `unit`), returned in
+// `unit`. STOP is included when a step lands within 1e-9 of a step on it.
+// On failure, nothing, and `error` says why.
+std::optional<std::vector<double>> ReadValues(std::string_view text, Kind kind, Unit unit,
+                                              std::string& error);
+
+struct CompareTable {
+    Quantity varied = Quantity::strike;
+    Unit variedUnit = Unit::metre_per_second;
+    Unit thicknessUnit = Unit::millimetre;
+    std::vector<double> points;       // the varied values, in variedUnit
+    std::vector<std::string> shells;  // the shells' names
+    // thickness[point][shell] in thicknessUnit; NaN where there is none.
+    std::vector<std::vector<double>> thickness;
+    // Why there is no table, naming the shell and field; empty when there is.
+    std::string error;
+};
+
+CompareTable EvaluateCompare(const CompareSection& compare, const SettingsSection& settings);
+
+// The table as CSV: the varied quantity's column headed as a sweep heads it
+// ("strike_m_s"), then one column per shell headed "thickness_mm=NAME";
+// numbers as the shortest decimals that read back the same, empty where
+// there is none.
+std::string CompareCsv(const CompareTable& table);
+
+// A CSV cell, quoted when it holds a comma, a quote, CR or LF.
+std::string CsvCell(std::string_view text);
+
+}  // namespace demarre::engine
