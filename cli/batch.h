@@ -5,11 +5,14 @@
 //     answer --(AppendCsvCell, OutputBuffer)--> bytes
 //
 // The header names some of the columns diameter, weight, angle, thickness,
-// kfactor and strike (any order and case); other columns pass through. The
-// output is the same header and rows plus a last column "status"; the solved
-// cell shows the result without its padding. Thickness, kfactor or strike
-// missing from the header are added before "status", since a row may solve
-// for them. One row in memory at a time.
+// kfactor and strike (any order and case; diameter and weight must be among
+// them); other columns pass through. The output is the same header and rows
+// plus a last column "status", or the file's own status column when it has
+// one; the solved cell shows the result without its padding. Thickness,
+// kfactor or strike missing from the header are added after the file's
+// columns, since a row may solve for them. A blank line stays blank; a row
+// wider than the header is not solved and says so in its status. One row in
+// memory at a time.
 
 #include <string>
 
@@ -20,6 +23,8 @@ namespace demarre::cli {
 struct BatchFault {
     long line = 0;  // 0 when the fault is a read or write error, not the file's form
     std::string text;
+    bool writeFailed = false;  // the output could not be written; `error` says why
+    int error = 0;
 };
 
 // Writes the answer to every row of `input` to `output`, in order. True when

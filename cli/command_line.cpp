@@ -14,8 +14,10 @@
 
 #include "cli/batch.h"
 #include "cli/go_form.h"
+#include "cli/messages.h"
 #include "cli/solve_command.h"
 #include "cli/streams.h"
+#include "solver/number_reader.h"
 
 namespace demarre::cli {
 namespace {
@@ -38,7 +40,8 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 solved (or the CSV file read whole), 1 a field out of range\n"
     "(or a malformed or unreadable CSV file), 2 a usage error, 3 not exactly one\n"
-    "of thickness, K factor and strike velocity left blank.\n";
+    "of thickness, K factor and strike velocity left blank, 5 the output could\n"
+    "not be written.\n";
 
 struct Options {
     std::array<std::optional<std::string_view>, 6> fields;
@@ -46,31 +49,29 @@ struct Options {
     std::optional<std::string_view> csv;
 };
 
-void Put(std::FILE* stream, std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
-}
-
-int UsageError(const std::string& message) {
-    Put(stderr, "demarre-cli: " + message + "\n");
-    Put(stderr, kUsage);
-    return kExitUsage;
-}
-
 // Parses `argv` into `options`; a usage error or --help ends the program with
-// the returned status.
+// the returned status. After a fault the rest is still scanned for --json, so
+// that the error is given as JSON wherever --json stands.
 std::optional<int> Parse(int argc, const char* const* argv, Options& options) {
+    std::string fault;
+    const auto note = [&fault](std::string message) {
+        if (fault.empty()) fault = std::move(message);
+    };
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
+            if (!fault.empty()) continue;
             Put(stdout, kUsage);
-            return kExitSolved;
+            return FinishOutput(kExitSolved);
         }
         if (arg == "--json") {
             options.json = true;
             continue;
         }
-        if (arg.substr(0, 2) != "--")
-            return UsageError("unexpected argument '" + std::string(arg) + "'");
+        if (arg.substr(0, 2) != "--") {
+            note("unexpected argument '" + Printable(arg) + "'");
+            continue;
+        }
         // --name VALUE or --name=VALUE; the value is taken as it is, even when
         // it starts with a dash.
         std::optional<std::string_view> value;
@@ -83,38 +84,29 @@ std::optional<int> Parse(int argc, const char* const* argv, Options& options) {
         if (name == "csv") slot = &options.csv;
         for (std::size_t f = 0; f < kFieldNames.size() && !slot; ++f)
             if (name == kFieldNames[f]) slot = &options.fields[f];
-        if (!slot) return UsageError("unknown option '" + std::string(arg) + "'");
-        if (*slot) return UsageError("'" + std::string(arg) + "' is given twice");
+        if (!slot) {
+            note("unknown option '" + Printable(arg) + "'");
+            continue;
+        }
+        if (*slot) note("'" + std::string(arg) + "' is given twice");
         if (!value) {
-            if (i + 1 == argc) return UsageError("'" + std::string(arg) + "' needs a value");
+            if (i + 1 == argc) {
+                note("'" + std::string(arg) + "' needs a value");
+                continue;
+            }
             value = argv[++i];
         }
-        *slot = *value;
+        if (!*slot) *slot = *value;
     }
-    if (options.csv) {
-        if (options.json) return UsageError("--json does not apply to --csv");
-        for (const auto& field : options.fields)
-            if (field) return UsageError("--csv takes its fields from the file, not from options");
+    if (fault.empty() && options.csv) {
+        if (options.json)
+            note("--json does not apply to --csv");
+        else
+            for (const auto& field : options.fields)
+                if (field) note("--csv takes its fields from the file, not from options");
     }
-    return std::nullopt;
-}
-
-void AppendJsonString(std::string& out, std::string_view text) {
-    out += '"';
-    for (const char ch : text) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (ch == '"' || ch == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (byte < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
-        } else {
-            out += ch;
-        }
-    }
-    out += '"';
+    if (fault.empty()) return std::nullopt;
+    return ReportUsageError(fault, kUsage, options.json);
 }
 
 // The shortest decimal that reads back as the same double.
@@ -124,9 +116,23 @@ std::string ShortestDecimal(double value) {
     return std::string(buffer, result.ptr);
 }
 
+// A given thickness, K factor or strike velocity that is not a number counts
+// as blank, as in the window; a script is told that its value was not used.
+// Blanks are the intended way of leaving a field out and pass quietly.
+void WarnOfIgnoredValues(const Options& options) {
+    for (const Field f : {Field::Thickness, Field::KFactor, Field::Strike}) {
+        const std::optional<std::string_view>& text = options.fields[static_cast<int>(f)];
+        if (!text || text->find_first_not_of(' ') == std::string_view::npos) continue;
+        if (ReadNumber(*text)) continue;
+        Put(stderr, "demarre-cli: warning: --" + std::string(FieldName(f)) + " '" +
+                        Printable(*text) + "' is not a number; taken as blank\n");
+    }
+}
+
 int SolveOnce(const Options& options) {
     std::array<std::string_view, 6> texts;
     for (std::size_t f = 0; f < texts.size(); ++f) texts[f] = options.fields[f].value_or("");
+    WarnOfIgnoredValues(options);
     GoForm form;
     const GoAnswer answer = form.Go(texts);
     const GoOutcome::Kind kind = answer.outcome.kind;
@@ -163,10 +169,10 @@ int SolveOnce(const Options& options) {
 
 int RunBatch(std::string_view path) {
     const bool standardInput = path == "-";
-    const std::string name = standardInput ? "standard input" : std::string(path);
+    const std::string name = standardInput ? "standard input" : Printable(path);
     int fd = STDIN_FILENO;
     if (!standardInput) {
-        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
             Put(stderr, "demarre-cli: cannot open " + name + ": " + std::strerror(errno) + "\n");
             return kExitFailed;
@@ -178,9 +184,13 @@ int RunBatch(std::string_view path) {
     const bool whole = RunCsvBatch(input, output, fault);
     if (!standardInput) ::close(fd);
     if (whole) return kExitSolved;
+    if (fault.writeFailed) {
+        Put(stderr, WriteFailureMessage(fault.error));
+        return kExitWriteFailed;
+    }
     std::string message = "demarre-cli: " + name + ": ";
     if (fault.line > 0) message += "line " + std::to_string(fault.line) + ": ";
-    Put(stderr, message + fault.text + "\n");
+    Put(stderr, message + Printable(fault.text) + "\n");
     return kExitFailed;
 }
 
@@ -189,14 +199,12 @@ int RunBatch(std::string_view path) {
 int RunCommandLine(int argc, const char* const* argv) {
     // The general commands; everything else is the classic calculator.
     if (argc > 1 && std::string_view(argv[1]) == "solve") {
-        const int status = RunSolve(argc - 1, argv + 1);
-        return std::fflush(stdout) != 0 ? kExitFailed : status;
+        return FinishOutput(RunSolve(argc - 1, argv + 1));
     }
     Options options;
     if (const std::optional<int> status = Parse(argc, argv, options)) return *status;
     const int status = options.csv ? RunBatch(*options.csv) : SolveOnce(options);
-    if (std::fflush(stdout) != 0) return kExitFailed;
-    return status;
+    return FinishOutput(status);
 }
 
 }  // namespace demarre::cli

@@ -64,7 +64,7 @@ CsvReader::Scan CsvReader::ScanRecord() {
     scratch_.clear();
     scratch_.reserve(buffer_.size());
     scanLines_ = 0;
-    scanCrLf_ = false;
+    scanLineEnd_ = "\n";
     scanPlain_ = true;
     const char* const base = buffer_.data();
     const char* p = base + start_;
@@ -79,9 +79,10 @@ CsvReader::Scan CsvReader::ScanRecord() {
             for (;;) {
                 const char* quote = static_cast<const char*>(std::memchr(p, '"', end - p));
                 const char* stop = quote ? quote : end;
-                for (const char* q = p;
-                     (q = static_cast<const char*>(std::memchr(q, '\n', stop - q))); ++q)
-                    ++scanLines_;
+                // Line breaks inside the cell move the line count: LF, CR LF
+                // and a lone CR each count once.
+                for (const char* q = p; q != stop; ++q)
+                    if (*q == '\n' || (*q == '\r' && (q + 1 == stop || q[1] != '\n'))) ++scanLines_;
                 if (!quote) {
                     if (!atEnd_) return Scan::NeedMore;
                     faultLine_ = openLine;
@@ -106,8 +107,7 @@ CsvReader::Scan CsvReader::ScanRecord() {
                 break;
             }
             if (p != end && *p == '\r' && p + 1 == end && !atEnd_) return Scan::NeedMore;
-            if (p != end && *p != ',' && *p != '\n' &&
-                !(*p == '\r' && (p + 1 == end || p[1] == '\n'))) {
+            if (p != end && *p != ',' && *p != '\n' && *p != '\r') {
                 faultLine_ = nextLine_ + scanLines_;
                 error_ = "text after the closing quote of a cell";
                 return Scan::Fault;
@@ -125,14 +125,10 @@ CsvReader::Scan CsvReader::ScanRecord() {
                     if (!atEnd_) return Scan::NeedMore;
                     break;
                 }
-                if (*p != '\r') break;
-                if (p + 1 == end) {
-                    if (!atEnd_) return Scan::NeedMore;
-                    break;
-                }
-                if (p[1] == '\n') break;
-                scanPlain_ = false;
-                ++p;  // a lone CR is cell text
+                // A CR ends the cell; whether an LF follows is needed to
+                // know where the next record starts.
+                if (*p == '\r' && p + 1 == end && !atEnd_) return Scan::NeedMore;
+                break;
             }
             cells_.emplace_back(from, static_cast<std::size_t>(p - from));
         }
@@ -147,9 +143,14 @@ CsvReader::Scan CsvReader::ScanRecord() {
         }
         if (*p == '\r') {
             ++p;
-            scanCrLf_ = p != end;
+            scanLineEnd_ = "\r";
+            if (p != end && *p == '\n') {
+                ++p;
+                scanLineEnd_ = "\r\n";
+            }
+        } else {
+            ++p;  // the LF
         }
-        if (p != end) ++p;  // the LF
         ++scanLines_;
         start_ = static_cast<std::size_t>(p - base);
         return Scan::Done;
@@ -190,7 +191,7 @@ CsvReader::Result CsvReader::Next() {
     }
     line_ = nextLine_;
     nextLine_ += scanLines_;
-    crlf_ = scanCrLf_;
+    lineEnd_ = scanLineEnd_;
     plain_ = scanPlain_;
     return Result::Record;
 }

@@ -4,8 +4,9 @@
 // quote inside (a quoted cell may hold commas and line breaks). It keeps one
 // block of the input and the record being read, never the whole file.
 //
-// Leniencies: a lone LF ends a record like CRLF; a CR that ends the input ends
-// the record; any other CR, and a quote inside a plain cell, are cell text.
+// Leniencies: a lone LF ends a record like CRLF, and so does a lone CR outside
+// quotes (old Mac files, as spreadsheets read them); a quote inside a plain
+// cell is cell text.
 // Refused: a quoted cell that never closes, text after a closing quote, and a
 // record longer than kMaxRecordBytes (a quote left open would otherwise pull
 // the rest of the file into memory).
@@ -39,9 +40,10 @@ public:
     // True when the input began with a UTF-8 byte order mark; it is not part
     // of the first cell.
     bool HadByteOrderMark() const { return bom_; }
-    // True when the last record ended with CR LF rather than a lone LF.
-    bool EndedWithCrLf() const { return crlf_; }
-    // True when the last record had no quotes and no CR in its cells: its
+    // How the last record ended: "\n", "\r\n" or "\r" ("\n" at the end of
+    // the input).
+    std::string_view LineEnd() const { return lineEnd_; }
+    // True when the last record had no quotes in its cells: its
     // cells then lie in the input one after the other, a comma between each,
     // and each needs no quotes when written again.
     bool Plain() const { return plain_; }
@@ -62,8 +64,8 @@ private:
     bool bom_ = false;
     bool failed_ = false;
     bool readFailed_ = false;
-    bool crlf_ = false;
-    bool scanCrLf_ = false;
+    std::string_view lineEnd_ = "\n";
+    std::string_view scanLineEnd_ = "\n";
     bool plain_ = false;
     bool scanPlain_ = false;
     long nextLine_ = 1;  // line of the record at start_

@@ -5,7 +5,8 @@
 //  - every record accepted, written again, reads back as the same cells;
 //  - the batch never loses a row it accepted: its output reads back whole,
 //    with one row per accepted row, in order, each as wide as the header plus
-//    the status, and the columns it does not know passed through unchanged.
+//    the added columns and the status (or blank for a blank line), and the
+//    columns it does not know passed through unchanged.
 
 #include <cstdint>
 #include <cstdlib>
@@ -71,6 +72,16 @@ std::string_view KnownColumn(std::string_view name) {
 
 bool IsKnownColumn(std::string_view name) { return !KnownColumn(name).empty(); }
 
+bool IsStatusColumn(std::string_view name) {
+    const std::size_t first = name.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return false;
+    name = name.substr(first, name.find_last_not_of(" \t") - first + 1);
+    if (name.size() != 6) return false;
+    for (std::size_t i = 0; i < 6; ++i)
+        if ((name[i] | 0x20) != "status"[i]) return false;
+    return true;
+}
+
 // The solvable quantities the header lacks: each gets a column before status.
 std::size_t AddedColumns(const std::vector<std::string>& header) {
     std::size_t added = 3;
@@ -125,19 +136,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const auto& header = whole.records.front();
-    const std::size_t outputWidth = header.size() + AddedColumns(header) + 1;
+    bool hasStatus = false;
+    for (const std::string& cell : header) hasStatus = hasStatus || IsStatusColumn(cell);
+    const std::size_t outputWidth = header.size() + AddedColumns(header) + (hasStatus ? 0 : 1);
     Check(written.records.front().size() == outputWidth);
-    std::size_t rows = 0;  // accepted data rows that fit the header
-    while (rows + 1 < whole.records.size() && whole.records[rows + 1].size() <= header.size())
-        ++rows;
-    Check(written.records.size() == rows + 1);
-    if (readWhole) Check(rows + 1 == whole.records.size());
-    for (std::size_t r = 1; r <= rows; ++r) {
+    // One output row per data row read, in order; all of them when the input
+    // was read whole.
+    Check(written.records.size() <= whole.records.size());
+    if (readWhole) Check(written.records.size() == whole.records.size());
+    for (std::size_t r = 1; r < written.records.size(); ++r) {
         const auto& in = whole.records[r];
         const auto& out = written.records[r];
+        // A blank line stays blank (a quoted empty cell is a row like any other).
+        if (in.size() == 1 && in[0].empty() && out.size() == 1 && out[0].empty()) continue;
         Check(out.size() == outputWidth);
         for (std::size_t i = 0; i < header.size(); ++i)
-            if (!IsKnownColumn(header[i])) Check(out[i] == (i < in.size() ? in[i] : ""));
+            if (!IsKnownColumn(header[i]) && !IsStatusColumn(header[i]))
+                Check(out[i] == (i < in.size() ? in[i] : ""));
     }
     return 0;
 }

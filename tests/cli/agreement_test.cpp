@@ -129,11 +129,16 @@ TEST(Agreement, SingleSolvesAnswerAsTheWindowDoes) {
         for (int f = 0; f < 6; ++f)
             if (!texts[f].empty() || random() % 2)
                 args.insert(args.end(), {"--" + std::string(cli::kFieldNames[f]), texts[f]});
-        const CliRun run = RunCli(args);
+        CliRun run = RunCli(args);
+        // Warnings about values taken as blank come first; the outcome is
+        // what the window shows.
+        while (run.err.rfind("demarre-cli: warning: ", 0) == 0)
+            run.err.erase(0, run.err.find('\n') + 1);
         const WindowAnswer want = GoInWindow(texts);
         switch (want.kind) {
             case GoOutcome::Kind::Solved:
                 EXPECT_EQ(run.status, 0);
+                EXPECT_EQ(run.err, "");
                 EXPECT_EQ(run.out, std::string(cli::FieldName(want.field)) + " " +
                                        std::string(cli::TrimPadding(want.text)) + "\n");
                 break;

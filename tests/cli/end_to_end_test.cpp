@@ -82,9 +82,29 @@ INSTANTIATE_TEST_SUITE_P(
             0,
             "strike 973.8\n",
             ""},
-        SolveCase{"NumberInTheSolvedFieldIsNotBlank",
+        SolveCase{"NonNumberInTheSolvedFieldIsBlankWithAWarning",
                   {"--diameter", "57", "--weight", "3.14", "--angle", "0", "--thickness", "114",
                    "--kfactor", "2400", "--strike", "abc"},
+                  0,
+                  "strike 973.8\n",
+                  "demarre-cli: warning: --strike 'abc' is not a number; taken as blank\n"},
+        SolveCase{"NanThicknessWarnsAndSolvesIt",
+                  {"--diameter", "57", "--weight", "3.14", "--angle", "0", "--thickness", "nan",
+                   "--kfactor", "2400", "--strike", "973.8"},
+                  0,
+                  "thickness 114.0\n",
+                  "demarre-cli: warning: --thickness 'nan' is not a number; taken as blank\n"},
+        SolveCase{"WarningsPrecedeTheGateStop",
+                  {"--diameter", "57", "--weight", "3.14", "--angle", "0", "--thickness", "x",
+                   "--kfactor", "\t2400", "--strike", "973.8"},
+                  3,
+                  "",
+                  "demarre-cli: warning: --thickness 'x' is not a number; taken as blank\n"
+                  "demarre-cli: warning: --kfactor '\\t2400' is not a number; taken as blank\n"
+                  "Leave exactly one of thickness, K factor and strike velocity blank\n"},
+        SolveCase{"BlankSolvedFieldIsQuiet",
+                  {"--diameter", "57", "--weight", "3.14", "--angle", "0", "--thickness", "114",
+                   "--kfactor", "2400", "--strike", "  "},
                   0,
                   "strike 973.8\n",
                   ""},
@@ -244,6 +264,7 @@ struct UsageCase {
     const char* name;
     std::vector<std::string> args;
     const char* message;  // the first line of standard error
+    const char* json = "";  // standard output: the object when --json is given
 };
 
 void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
@@ -254,7 +275,7 @@ TEST_P(UsageError, NamesTheFaultThenShowsTheUsage) {
     const UsageCase& c = GetParam();
     const CliRun run = RunCli(c.args);
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.out, c.json);
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.message);
     EXPECT_NE(run.err.find("\nusage: demarre-cli"), std::string::npos);
 }
@@ -273,8 +294,27 @@ INSTANTIATE_TEST_SUITE_P(
                   "demarre-cli: unexpected argument '3.14'"},
         UsageCase{
             "GivenTwice", {"--angle", "0", "--angle=5"}, "demarre-cli: '--angle' is given twice"},
-        UsageCase{
-            "CsvWithJson", {"--csv", "-", "--json"}, "demarre-cli: --json does not apply to --csv"},
+        UsageCase{"CsvWithJson",
+                  {"--csv", "-", "--json"},
+                  "demarre-cli: --json does not apply to --csv",
+                  "{\"error\": \"--json does not apply to --csv\", \"field\": null, \"usage\": "
+                  "true}\n"},
+        UsageCase{"JsonAfterTheFault",
+                  {"--speed", "3", "--json"},
+                  "demarre-cli: unknown option '--speed'",
+                  "{\"error\": \"unknown option '--speed'\", \"field\": null, \"usage\": true}\n"},
+        UsageCase{"JsonBeforeAMissingValue",
+                  {"--json", "--weight"},
+                  "demarre-cli: '--weight' needs a value",
+                  "{\"error\": \"'--weight' needs a value\", \"field\": null, \"usage\": true}\n"},
+        UsageCase{"JsonAsAValueIsNotTheSwitch",
+                  {"--diameter", "--json", "7"},
+                  "demarre-cli: unexpected argument '7'"},
+        UsageCase{"TerminalEscapesAreShownEscaped",
+                  {"x\x1b]0;title\a", "--json"},
+                  "demarre-cli: unexpected argument 'x\\e]0;title\\x07'",
+                  "{\"error\": \"unexpected argument 'x\\\\e]0;title\\\\x07'\", \"field\": null, "
+                  "\"usage\": true}\n"},
         UsageCase{"CsvWithAField",
                   {"--csv", "-", "--diameter", "57"},
                   "demarre-cli: --csv takes its fields from the file, not from options"},
@@ -332,6 +372,57 @@ TEST(CsvBatch, SolvedQuantityWithoutAColumnIsAdded) {
               "c,57,3.14,0,,2400,,\"" + kGate + "\"\n");
 }
 
+struct BatchCase {
+    const char* name;
+    std::string input;
+    std::string out;
+};
+
+void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
+
+class BatchShape : public ::testing::TestWithParam<BatchCase> {};
+
+TEST_P(BatchShape, AnswersEveryRowAndReadsTheFileWhole) {
+    const BatchCase& c = GetParam();
+    const CliRun run = RunCli({"--csv", "-"}, c.input);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, c.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BatchShape,
+    ::testing::Values(
+        BatchCase{"CrOnlyLinesAreRows",
+                  "diameter,weight,angle,thickness,kfactor,strike\r57,3.14,0,114,2400,\r"
+                  "57,3.14,0,,2400,973.8",
+                  "diameter,weight,angle,thickness,kfactor,strike,status\r"
+                  "57,3.14,0,114,2400,973.8,\r57,3.14,0,114.0,2400,973.8,\r"},
+        BatchCase{"CrOnlyQuotedCellKeepsItsCr",
+                  "name,diameter,weight,thickness,kfactor\r\"a\rb\",57,3.14,114,2400\r",
+                  "name,diameter,weight,thickness,kfactor,strike,status\r"
+                  "\"a\rb\",57,3.14,114,2400,973.8,\r"},
+        BatchCase{"StatusColumnIsReused",
+                  "Status,diameter,weight,thickness,kfactor\nold,57,3.14,114,2400\nold,300,1,1,1\n",
+                  "Status,diameter,weight,thickness,kfactor,strike\n,57,3.14,114,2400,973.8\n"
+                  "Diameter error,300,1,1,1,\n"},
+        BatchCase{"StatusColumnInAQuotedRow",
+                  "diameter,status,weight,thickness,kfactor,strike\n\"57\",x,3.14,114,2400,\n",
+                  "diameter,status,weight,thickness,kfactor,strike\n57,,3.14,114,2400,973.8\n"},
+        BatchCase{"BlankLinesStayBlank",
+                  "diameter,weight,thickness,kfactor\r\n\r\n57,3.14,114,2400\r\n\r\n",
+                  "diameter,weight,thickness,kfactor,strike,status\r\n\r\n"
+                  "57,3.14,114,2400,973.8,\r\n\r\n"},
+        BatchCase{"WiderRowSaysSoAndTheBatchGoesOn",
+                  "diameter,weight,thickness,kfactor\n57,3.14,114,2400,9\n\"57\",3.14,114,2400\n",
+                  "diameter,weight,thickness,kfactor,strike,status\n"
+                  "57,3.14,114,2400,,\"a row of 5 cells, more than the 4 of the header\"\n"
+                  "57,3.14,114,2400,973.8,\n"},
+        BatchCase{"NoAngleColumnIsZeroDegrees",
+                  "diameter,weight,thickness,kfactor\n57,3.14,114,2400\n",
+                  "diameter,weight,thickness,kfactor,strike,status\n57,3.14,114,2400,973.8,\n"}),
+    [](const auto& info) { return info.param.name; });
+
 struct MalformedCase {
     const char* name;
     const char* input;
@@ -360,13 +451,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "thickness, kfactor, strike"},
         MalformedCase{"DuplicatedColumn", "diameter,Weight, DIAMETER\n", "",
                       "line 1: the column diameter appears twice in the header"},
-        MalformedCase{
-            "MoreCellsThanHeader", "diameter,weight\n300,1\n\"two\nlines\",1\n1,2,3\n",
-            "diameter,weight,thickness,kfactor,strike,status\n300,1,,,,Diameter error\n"
-            "\"two\nlines\",1,,,,Diameter error\n",
-            "line 5: a row of 3 cells, more than the 2 of the header"},
-        MalformedCase{"UnterminatedQuoteNamesItsOpeningLine", "diameter\n300\n\"57\n\n\n",
-                      "diameter,thickness,kfactor,strike,status\n300,,,,Diameter error\n",
+        MalformedCase{"NoWeightColumn", "diameter,angle,thickness,kfactor\n57,0,114,2400\n", "",
+                      "line 1: the header has no column weight, which every row needs"},
+        MalformedCase{"NoDiameterColumnOnACrLine", "weight,strike\r3.14,\r", "",
+                      "line 1: the header has no column diameter, which every row needs"},
+        MalformedCase{"UnterminatedQuoteNamesItsOpeningLine", "diameter,weight\n300,1\n\"57\n\n\n",
+                      "diameter,weight,thickness,kfactor,strike,status\n300,1,,,,Diameter error\n",
                       "line 3: a quoted cell is never closed"},
         MalformedCase{"TextAfterClosingQuote", "diameter,weight\n\"57\"x,1\n",
                       "diameter,weight,thickness,kfactor,strike,status\n",

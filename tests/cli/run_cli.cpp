@@ -38,9 +38,12 @@ private:
 
 }  // namespace
 
-CliRun RunCli(const std::vector<std::string>& args, const std::string& input) {
-    TempFile in, out, err;
-    std::ofstream(in.Path(), std::ios::binary) << input;
+namespace {
+
+// Runs the program with standard input from `in`, standard output to
+// `outPath` (closed when null) and standard error to `err`.
+CliRun Run(const std::vector<std::string>& args, const TempFile& in, const char* outPath,
+           const TempFile& err) {
     std::vector<char*> argv;
     std::string program = DEMARRE_CLI_PATH;
     argv.push_back(program.data());
@@ -51,11 +54,17 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& input) {
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
-        const int fds[3] = {::open(in.Path().c_str(), O_RDONLY),
-                            ::open(out.Path().c_str(), O_WRONLY | O_TRUNC),
-                            ::open(err.Path().c_str(), O_WRONLY | O_TRUNC)};
-        for (int i = 0; i < 3; ++i)
-            if (fds[i] < 0 || ::dup2(fds[i], i) < 0) ::_exit(126);
+        const int input = ::open(in.Path().c_str(), O_RDONLY);
+        const int error = ::open(err.Path().c_str(), O_WRONLY | O_TRUNC);
+        if (input < 0 || error < 0 || ::dup2(input, 0) < 0 || ::dup2(error, 2) < 0) ::_exit(126);
+        if (outPath) {
+            const int output = ::open(outPath, O_WRONLY | O_TRUNC);
+            if (output < 0 || ::dup2(output, 1) < 0) ::_exit(126);
+        } else {
+            ::close(1);
+        }
+        // Nothing but the three standard streams.
+        for (const int fd : {input, error}) if (fd > 2) ::close(fd);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
@@ -63,9 +72,23 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& input) {
     ::waitpid(child, &status, 0);
     CliRun run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = out.Contents();
     run.err = err.Contents();
     return run;
+}
+
+}  // namespace
+
+CliRun RunCli(const std::vector<std::string>& args, const std::string& input) {
+    TempFile in, out, err;
+    std::ofstream(in.Path(), std::ios::binary) << input;
+    CliRun run = Run(args, in, out.Path().c_str(), err);
+    run.out = out.Contents();
+    return run;
+}
+
+CliRun RunCliWithOutput(const std::vector<std::string>& args, const char* path) {
+    TempFile in, err;
+    return Run(args, in, path, err);
 }
 
 std::string ReadDataFile(const std::string& name) {

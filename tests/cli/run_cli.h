@@ -15,6 +15,10 @@ struct CliRun {
 // demarre-cli with `args`, `input` on its standard input.
 CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "");
 
+// demarre-cli with its standard output sent to the file `path` (such as
+// /dev/full), or closed when `path` is null; `out` stays empty.
+CliRun RunCliWithOutput(const std::vector<std::string>& args, const char* path);
+
 // The contents of a file under tests/cli/data.
 std::string ReadDataFile(const std::string& name);
 

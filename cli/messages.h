@@ -1,0 +1,45 @@
+#pragma once
+// What every command of demarre-cli says when things go wrong, in one place:
+// text from outside shown safely, the usage error as text and as JSON, and
+// the check that standard output really took what was written to it.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace demarre::cli {
+
+// The exit status when standard output could not be written (a full disk, a
+// closed descriptor): apart from the solves' own statuses, so a script can
+// tell "no answer written" from any answer.
+inline constexpr int kExitWriteFailed = 5;
+
+// `text` safe to show on a terminal: control bytes (C0, DEL and the C1 range),
+// bytes that are not UTF-8 and the backslash itself appear as escapes (\e,
+// \t, \x9b, \\...), so an argument or a cell cannot move the cursor or retitle
+// the terminal. Printable UTF-8 passes unchanged.
+std::string Printable(std::string_view text);
+
+// Appends `text` as a JSON string literal: quotes, backslashes and control
+// bytes escaped.
+void AppendJsonString(std::string& out, std::string_view text);
+
+// Writes all of `text` to `stream`.
+void Put(std::FILE* stream, std::string_view text);
+
+// "demarre-cli: MESSAGE" on standard error, then `usage`; with `json`, also
+// {"error": MESSAGE, "field": null, "usage": true} on standard output, so a
+// script that asked for JSON always gets an object. `message` must already be
+// Printable. Returns the usage status, 2.
+int ReportUsageError(std::string_view message, std::string_view usage, bool json);
+
+// Flushes standard output; when it failed now or earlier, says so on standard
+// error and returns kExitWriteFailed, otherwise `status`. Every command ends
+// through this.
+int FinishOutput(int status);
+
+// The message for a failed write of the output, with errno's reason (none
+// when `error` is 0).
+std::string WriteFailureMessage(int error);
+
+}  // namespace demarre::cli
