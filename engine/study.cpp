@@ -92,6 +92,16 @@ SolveView EvaluateSolve(const SolveSection& solve, const SettingsSection& settin
     return view;
 }
 
+std::vector<Unit> InputUnits(Kind kind) {
+    if (kind == Kind::factor) return {Unit::none};
+    std::vector<Unit> units;
+    for (int i = 0; i <= static_cast<int>(Unit::foot_per_second); ++i) {
+        const UnitInfo& info = Info(static_cast<Unit>(i));
+        if (info.kind == kind && UnitBySymbol(info.symbol) == info.unit) units.push_back(info.unit);
+    }
+    return units;
+}
+
 std::string ConvertText(std::string_view text, Kind kind, Unit from, Unit to) {
     std::string error;
     const auto measure = ReadField(text, kind, from, error);

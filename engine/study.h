@@ -31,6 +31,10 @@ struct SolveView {
 
 SolveView EvaluateSolve(const SolveSection& solve, const SettingsSection& settings);
 
+// The units a value of `kind` may be typed in, in the order of the unit table
+// (the K factor's is Unit::none alone).
+std::vector<Unit> InputUnits(Kind kind);
+
 // The text a value field shows once its unit changes from `from` to `to`:
 // the value converted, to 12 significant digits (so that converting back
 // gives the typed digits). Text that cannot be read is kept as it is.

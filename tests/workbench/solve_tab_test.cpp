@@ -1,0 +1,179 @@
+// The Solve tab as a person uses it: typing, picking units, choosing what
+// to solve for, and reading the answer, the marks on bad fields, the
+// warnings strip and the working.
+
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+#include "workbench_fixture.h"
+
+using demarre::testing::Workbench;
+
+class SolveTabTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir settings_;
+
+private slots:
+    void initTestCase() { demarre::testing::UsePrivateSettings(settings_); }
+    void init() { QSettings().clear(); }
+
+    void TheAnswerFollowsTheTypingAndConvertsWithItsUnit();
+    void SolvingForAnotherQuantityKeepsTheAnswerAsItsValue();
+    void UnitsSelectorConvertsTheShownValues();
+    void AFieldThatCannotBeReadIsMarkedAndTheResultSaysWhy_data();
+    void AFieldThatCannotBeReadIsMarkedAndTheResultSaysWhy();
+    void RangeWarningsShowInAStripNotADialog();
+    void ExponentsAndTheirClassicReset();
+};
+
+void SolveTabTest::TheAnswerFollowsTheTypingAndConvertsWithItsUnit() {
+    Workbench w;
+    QVERIFY(w.Show());
+    QCOMPARE(w.Result(), QString("strike 973.836 m/s"));
+    QCOMPARE(w.Text("strikeValue"), QString("973.836"));
+    QVERIFY(w.Edit("strikeValue")->isReadOnly());
+    QVERIFY(!w.Find<QPlainTextEdit>("working")->toPlainText().isEmpty());
+
+    // No Go button: each key press re-solves.
+    w.Enter("diameterValue", "7");
+    QVERIFY(w.Result().startsWith("strike "));
+    w.Type("5");
+    QCOMPARE(w.Result(), QString("strike 1196.4 m/s"));
+    QCOMPARE(w.Text("diameterValue"), QString("75"));
+
+    // The same length typed in another unit gives the same answer.
+    w.Enter("diameterValue", "7.5 cm");
+    QCOMPARE(w.Result(), QString("strike 1196.4 m/s"));
+    w.Enter("diameterValue", "57");
+
+    w.Pick("strikeUnit", "f");
+    QCOMPARE(w.Text("strikeUnit"), QString("ft/s"));
+    QCOMPARE(w.Result(), QString("strike 3195 ft/s"));
+    QCOMPARE(w.Text("strikeValue"), QString("3195"));
+    QVERIFY(w.Find<QPlainTextEdit>("working")->toPlainText().contains("answer: strike = 973.836"));
+}
+
+void SolveTabTest::SolvingForAnotherQuantityKeepsTheAnswerAsItsValue() {
+    Workbench w;
+    QVERIFY(w.Show());
+    w.Click("thicknessSolveFor");
+    QVERIFY(w.Find<QRadioButton>("thicknessSolveFor")->isChecked());
+    QVERIFY(w.Edit("thicknessValue")->isReadOnly());
+    QVERIFY(!w.Edit("strikeValue")->isReadOnly());
+    // The answer becomes a value to full precision, not as rounded for show.
+    QVERIFY(w.Text("strikeValue").startsWith("973.83629195928"));
+    QCOMPARE(w.Result(), QString("thickness 114 mm"));
+
+    w.Click("angleSolveFor");
+    w.Enter("strikeValue", "1200");
+    QVERIFY(w.Result().startsWith("angle "));
+    QVERIFY(w.Result().endsWith(" deg"));
+    w.Enter("strikeValue", "500");
+    QCOMPARE(w.Result(), QString("no angle: the plate is not perforated even at 0°"));
+    QCOMPARE(w.Text("angleValue"), QString());
+}
+
+void SolveTabTest::UnitsSelectorConvertsTheShownValues() {
+    Workbench w;
+    QVERIFY(w.Show());
+    w.Pick("units", "I");
+    QCOMPARE(w.Text("units"), QString("Imperial"));
+    QCOMPARE(w.Text("diameterValue"), QString("2.24409448819"));
+    QCOMPARE(w.Text("diameterUnit"), QString("in"));
+    QCOMPARE(w.Text("weightValue"), QString("6.92251503261"));
+    QCOMPARE(w.Text("weightUnit"), QString("lb"));
+    QCOMPARE(w.Text("angleUnit"), QString("deg"));
+    QCOMPARE(w.Result(), QString("strike 3195 ft/s"));
+
+    // And back: the digits typed come back.
+    w.Pick("units", "M");
+    QCOMPARE(w.Text("diameterValue"), QString("57"));
+    QCOMPARE(w.Text("weightValue"), QString("3.14"));
+    QCOMPARE(w.Result(), QString("strike 973.836 m/s"));
+
+    // One row's unit converts that row alone.
+    w.Pick("thicknessUnit", "c");
+    QCOMPARE(w.Text("thicknessValue"), QString("11.4"));
+    QCOMPARE(w.Result(), QString("strike 973.836 m/s"));
+}
+
+void SolveTabTest::AFieldThatCannotBeReadIsMarkedAndTheResultSaysWhy_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("not a number") << "diameterValue"
+                                  << "abc"
+                                  << "Diameter: 'abc' is not a number";
+    QTest::newRow("half typed unit") << "weightValue"
+                                     << "3 k"
+                                     << "Weight: unknown unit 'k'";
+    QTest::newRow("wrong kind of unit") << "thicknessValue"
+                                        << "114 kg"
+                                        << "Thickness: 'kg' is a unit of mass, not of length";
+    QTest::newRow("emptied") << "kfactorValue"
+                             << ""
+                             << "K factor: is empty";
+    QTest::newRow("not physical") << "angleValue"
+                                  << "95"
+                                  << "angle must be at least 0° and below 90° (got 95 deg)";
+}
+
+void SolveTabTest::AFieldThatCannotBeReadIsMarkedAndTheResultSaysWhy() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, why);
+    Workbench w;
+    QVERIFY(w.Show());
+    QLineEdit* edit = w.Edit(qPrintable(field));
+    w.Enter(qPrintable(field), text);
+    QCOMPARE(w.Result(), why);
+    QVERIFY(edit->property("invalid").toBool());
+    QVERIFY(!edit->toolTip().isEmpty());
+    QVERIFY(!edit->styleSheet().isEmpty());
+    QCOMPARE(w.Text("strikeValue"), QString());
+    // Nothing interrupted the typing: no dialog, the focus stayed.
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(QApplication::focusWidget(), edit);
+
+    w.Enter(qPrintable(field), field == "kfactorValue" ? "2400"
+                               : field == "angleValue" ? "0"
+                                                       : "57");
+    QVERIFY(!edit->property("invalid").toBool());
+    QCOMPARE(edit->toolTip(), QString());
+    QVERIFY(w.Result().startsWith("strike "));
+}
+
+void SolveTabTest::RangeWarningsShowInAStripNotADialog() {
+    Workbench w;
+    QVERIFY(w.Show());
+    QLabel* strip = w.Find<QLabel>("warnings");
+    QVERIFY(!strip->isVisible());
+    w.Enter("diameterValue", "16 in");
+    QVERIFY(strip->isVisible());
+    QVERIFY(strip->text().contains("diameter 406.4 mm is outside the classic range 20 to 240 mm"));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QVERIFY(w.Result().startsWith("strike "));  // a warning, not a refusal
+    w.Enter("diameterValue", "57");
+    QVERIFY(!strip->isVisible());
+}
+
+void SolveTabTest::ExponentsAndTheirClassicReset() {
+    Workbench w;
+    QVERIFY(w.Show());
+    w.Enter("obliquityExponent", "1.5");
+    w.Enter("angleValue", "60");
+    // cos^1.5 60° = 2^-1.5: the strike is 2^1.5 times the one at 0°.
+    QCOMPARE(w.Result(),
+             QString("strike %1 m/s").arg(973.836291959284 * std::pow(2, 1.5), 0, 'g', 6));
+    w.Enter("weightExponent", "0");
+    QVERIFY(w.Edit("weightExponent")->property("invalid").toBool());
+    QCOMPARE(w.Result(), QString("the weight exponent must be a positive number (got '0')"));
+    w.Click("classicExponents");
+    QCOMPARE(w.Text("weightExponent"), QString("0.5"));
+    QCOMPARE(w.Text("obliquityExponent"), QString("1"));
+    QVERIFY(!w.Edit("weightExponent")->property("invalid").toBool());
+    QCOMPARE(w.Result(), QString("strike 1947.67 m/s"));
+}
+
+QTEST_MAIN(SolveTabTest)
+#include "solve_tab_test.moc"

@@ -1,0 +1,120 @@
+#pragma once
+// One workbench window per test, shown and active on the offscreen
+// platform, with its settings kept in a private folder; and the ways a
+// person works it: typing into a field, picking from a selector by
+// keyboard, clicking, and reading what the window shows.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "workbench/main_window.h"
+
+namespace demarre::testing {
+
+// Keeps QSettings away from the person's own configuration.
+inline void UsePrivateSettings(const QTemporaryDir& dir) {
+    QCoreApplication::setOrganizationName("demarre-tests");
+    QCoreApplication::setApplicationName("demarre-workbench-tests");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    QSettings().clear();
+}
+
+class Workbench {
+public:
+    explicit Workbench(const QString& file = {})
+        : window(std::make_unique<workbench::MainWindow>(file)) {}
+
+    bool Show() {
+        window->show();
+        return QTest::qWaitForWindowActive(window.get());
+    }
+
+    template <class W = QWidget>
+    W* Find(const char* name) const {
+        auto* widget = window->findChild<W*>(name);
+        if (!widget) qFatal("no control named %s", name);
+        return widget;
+    }
+    // The control a screen reader announces as `name`.
+    QWidget* Accessible(const QString& name) const {
+        for (QWidget* widget : window->findChildren<QWidget*>())
+            if (widget->accessibleName() == name) return widget;
+        return nullptr;
+    }
+    QLineEdit* Edit(const char* name) const { return Find<QLineEdit>(name); }
+    QString Text(const char* name) const {
+        QWidget* widget = Find(name);
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text();
+        if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) return combo->currentText();
+        qFatal("%s shows no text", name);
+    }
+    QString Result() const { return Text("result"); }
+
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(window->windowHandle(), key, modifiers);
+    }
+    void Type(const QString& text) {
+        for (QChar c : text) QTest::keyClick(window->windowHandle(), c.toLatin1());
+    }
+    // Replaces a field's text as a person does: click, select all, type.
+    void Enter(const char* edit, const QString& text) {
+        QTest::mouseClick(Edit(edit), Qt::LeftButton);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty())
+            Press(Qt::Key_Delete);
+        else
+            Type(text);
+    }
+    // Picks the entry of a selector that starts with `start`, by keyboard:
+    // Home, then Down until it shows.
+    void Pick(const char* combo, const QString& start) {
+        auto* box = Find<QComboBox>(combo);
+        box->setFocus(Qt::TabFocusReason);
+        Press(Qt::Key_Home);
+        for (int i = 0; i < box->count() && !box->currentText().startsWith(start); ++i)
+            Press(Qt::Key_Down);
+        if (!box->currentText().startsWith(start))
+            qFatal("%s offers nothing like %s", combo, qPrintable(start));
+    }
+    void Click(const char* button) {
+        QTest::mouseClick(Find<QAbstractButton>(button), Qt::LeftButton);
+    }
+    QString Title() const { return window->windowTitle(); }
+
+    std::unique_ptr<workbench::MainWindow> window;
+};
+
+// What a message box showed before the test answered it.
+struct SeenBox {
+    bool shown = false;
+    QString title, text;
+};
+
+// Answers the next modal message box with `button` once it is up.
+inline void AnswerNextBox(SeenBox& seen, QMessageBox::StandardButton button = QMessageBox::Ok) {
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [&seen, poll, button] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) {
+            QTimer::singleShot(10, *poll);
+            return;
+        }
+        seen = {true, box->windowTitle(), box->text()};
+        QTest::mouseClick(box->button(button), Qt::LeftButton);
+        *poll = nullptr;  // break the cycle
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+}  // namespace demarre::testing

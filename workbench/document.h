@@ -1,0 +1,54 @@
+#pragma once
+// The workbench's layers:
+//
+//   widgets (the tabs) --edit--> models (QAbstractTableModel) --> Document
+//                                  |                               (engine::Scenario)
+//                                  +--(engine::Evaluate*)--> what the tabs show
+//
+// The document holds the study as typed, its file and whether it has unsaved
+// changes; the models read and edit it and ask the engine what it gives. No
+// widget holds state of its own, so a loaded file shows everywhere at once.
+
+#include <QObject>
+#include <QString>
+
+#include "engine/scenario.h"
+
+namespace demarre::workbench {
+
+class Document : public QObject {
+    Q_OBJECT
+public:
+    explicit Document(QObject* parent = nullptr) : QObject(parent) {}
+
+    const engine::Scenario& Scenario() const { return scenario_; }
+    // For the models' edits: call Changed() after each.
+    engine::Scenario& Edit() { return scenario_; }
+    void Changed();
+
+    QString Path() const { return path_; }
+    bool IsModified() const { return modified_; }
+
+    // Replaces the study with the file's; on failure keeps everything as it
+    // was and returns why.
+    QString Load(const QString& path);
+    // Writes the study to `path` (which becomes the document's file); on
+    // failure returns why.
+    QString Save(const QString& path);
+    // A fresh study with no file.
+    void Reset();
+
+signals:
+    void edited();        // a model changed the study
+    void replaced();      // the whole study was replaced (load, new)
+    void stateChanged();  // the file or the unsaved mark changed
+
+private:
+    void SetState(const QString& path, bool modified);
+
+    engine::Scenario scenario_;
+    QString path_;
+    bool modified_ = false;
+};
+
+}  // namespace demarre::workbench

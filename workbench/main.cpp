@@ -1,0 +1,27 @@
+// demarre-workbench: the general solver's window. It takes one optional
+// argument, a scenario to open; Qt's own options are left to Qt.
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QIcon>
+
+#include "workbench/main_window.h"
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName("demarre");
+    QCoreApplication::setApplicationName("demarre-workbench");
+    QGuiApplication::setApplicationDisplayName("DeMarre Workbench");
+    QGuiApplication::setDesktopFileName("demarre-workbench");
+    QApplication::setWindowIcon(QIcon(":/workbench/demarre-workbench.png"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription("DeMarre Workbench: solve, sweep, compare shells and fit.");
+    parser.addHelpOption();
+    parser.addPositionalArgument("scenario", "A study to open (*.demarre.json).", "[scenario]");
+    parser.process(application);
+
+    demarre::workbench::MainWindow window(parser.positionalArguments().value(0));
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The workbench's main window: the tabs over one Document, the File and
+// Edit menus, the title with the file's name and unsaved mark, and the
+// memory of the last study and the window's geometry between runs.
+
+#include <QMainWindow>
+
+#include "workbench/document.h"
+
+class QAction;
+class QTabWidget;
+
+namespace demarre::workbench {
+
+class SolveModel;
+class Tab;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Opens `file` when given, otherwise the study open at the end of the
+    // last run, if it can still be read.
+    explicit MainWindow(const QString& file = {}, QWidget* parent = nullptr);
+
+    Document* GetDocument() { return &document_; }
+
+    // The steps behind the menu's actions, without their file dialogs. Each
+    // returns whether it succeeded; a failure is shown to the person.
+    bool Open(const QString& path);
+    bool SaveTo(const QString& path);
+    bool ExportTo(const QString& path);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void NewStudy();
+    void OpenWithDialog();
+    bool Save();
+    bool SaveAsWithDialog();
+    void ExportWithDialog();
+    void Copy();
+    void UpdateTitle();
+    void UpdateActions();
+    // Asks whether to save unsaved changes; false when the person cancels.
+    bool MayDiscard();
+    Tab* CurrentTab() const;
+
+    Document document_;
+    SolveModel* solveModel_;
+    QTabWidget* tabs_;
+    QAction* exportAction_;
+};
+
+}  // namespace demarre::workbench

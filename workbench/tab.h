@@ -1,0 +1,28 @@
+#pragma once
+// What the main window asks of a tab for File › Export and Edit › Copy.
+
+#include <QString>
+#include <QWidget>
+
+class QAbstractItemView;
+
+namespace demarre::workbench {
+
+class Tab : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    // File dialog filters for Export; empty when the tab has nothing to export.
+    virtual QString ExportFilters() const { return {}; }
+    // Writes the tab's table or chart, chosen by the file's suffix
+    // (.csv, .png, .svg); returns why not on failure.
+    virtual QString Export(const QString& path) { return tr("nothing to export to %1").arg(path); }
+    // The table whose selected cells Copy takes when no text field has the focus.
+    virtual QAbstractItemView* Table() const { return nullptr; }
+};
+
+// The selected cells of `view` as tab-separated lines (one per row, empty
+// cells where the selection has holes), ready to paste into a spreadsheet.
+QString SelectionAsTsv(const QAbstractItemView* view);
+
+}  // namespace demarre::workbench
