@@ -116,7 +116,8 @@ json ToJson(const Scenario& s) {
         vary.push_back({{"quantity", Info(axis.quantity).name}, {"values", axis.values}});
     json sweep = {{"unknown", Info(s.sweep.unknown).name},
                   {"values", ByQuantity(s.sweep.values)},
-                  {"vary", vary}};
+                  {"vary", vary},
+                  {"wide", s.sweep.wide}};
 
     json shells = json::array();
     for (const Shell& shell : s.compare.shells)
@@ -208,6 +209,7 @@ Scenario FromJson(const json& root) {
 
     if (const json* sweep = Section(root, "sweep", "")) {
         Read(*sweep, "unknown", "sweep", s.sweep.unknown);
+        Read(*sweep, "wide", "sweep", s.sweep.wide);
         ReadByQuantity(*sweep, "values", "sweep", s.sweep.values);
         if (const json* vary = Array(*sweep, "vary", "sweep")) {
             if (vary->empty() || vary->size() > 2)

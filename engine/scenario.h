@@ -102,6 +102,7 @@ struct SweepSection {
     // entries of the unknown and of the varied quantities are not used.
     std::array<std::string, kQuantityCount> values = {"57", "3.14", "0", "114", "2400", "800"};
     std::vector<SweepAxis> vary = {{Quantity::strike, "500:1000:50"}, {Quantity::angle, "0,30,45"}};
+    bool wide = false;  // with two axes: one column per value of the second
     bool operator==(const SweepSection&) const = default;
 };
 

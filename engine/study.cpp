@@ -10,7 +10,7 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // More points than a chart or a table on screen can show.
-constexpr double kMaxValues = 100000;
+constexpr std::int64_t kMaxValues = 100000;
 
 std::string_view Trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
@@ -30,22 +30,6 @@ std::optional<Measure> ReadField(std::string_view text, Kind kind, Unit unit, st
         return std::nullopt;
     }
     return ParseMeasure(text, kind, unit, error);
-}
-
-std::optional<double> ReadIn(std::string_view text, Kind kind, Unit unit, std::string& error) {
-    const auto measure = ReadField(text, kind, unit, error);
-    if (!measure) return std::nullopt;
-    return static_cast<double>(measure->number * ConversionFactor(measure->unit, unit));
-}
-
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    for (;;) {
-        const auto at = text.find(separator);
-        parts.push_back(text.substr(0, at));
-        if (at == std::string_view::npos) return parts;
-        text.remove_prefix(at + 1);
-    }
 }
 
 }  // namespace
@@ -113,52 +97,111 @@ std::string ConvertText(std::string_view text, Kind kind, Unit from, Unit to) {
     return buffer;
 }
 
-std::optional<std::vector<double>> ReadValues(std::string_view text, Kind kind, Unit unit,
+std::optional<std::vector<double>> AxisValues(Quantity quantity, std::string_view text,
+                                              UnitSystem units, Unit unit, std::int64_t limit,
                                               std::string& error) {
-    std::vector<double> values;
-    const auto parts = Split(text, ':');
-    if (parts.size() == 3) {
-        std::string fault;
-        const auto start = ReadIn(parts[0], kind, unit, fault);
-        const auto stop = start ? ReadIn(parts[1], kind, unit, fault) : std::nullopt;
-        const auto step = stop ? ReadIn(parts[2], kind, unit, fault) : std::nullopt;
-        if (!step) {
-            error = "'" + std::string(text) + "': " + fault;
-            return std::nullopt;
-        }
-        const double steps = (*stop - *start) / *step;
-        if (*step == 0 || !std::isfinite(steps) || steps < -1e-9) {
-            error = "'" + std::string(text) +
-                    "': the step must be non-zero and point from start to stop";
-            return std::nullopt;
-        }
-        if (steps > kMaxValues) {
-            error = "'" + std::string(text) + "': more than 100000 values";
-            return std::nullopt;
-        }
-        const auto count = static_cast<long>(std::floor(steps + 1e-9)) + 1;
-        for (long i = 0; i < count; ++i) values.push_back(*start + static_cast<double>(i) * *step);
-        return values;
-    }
-    if (parts.size() != 1) {
-        error = "'" + std::string(text) + "' is neither START:STOP:STEP nor a list V1,V2,...";
+    const AxisParse parse =
+        ParseAxis(std::string(Info(quantity).name) + "=" + std::string(text), units);
+    if (!parse.axis) {
+        error = parse.fault.message;
         return std::nullopt;
     }
-    for (const std::string_view part : Split(text, ',')) {
-        std::string fault;
-        const auto value = ReadIn(part, kind, unit, fault);
-        if (!value) {
-            error = "'" + std::string(Trimmed(part)) + "' " +
-                    (fault == "is empty" ? "is an empty value" : fault);
-            return std::nullopt;
-        }
-        if (values.size() >= kMaxValues) {
-            error = "more than 100000 values";
-            return std::nullopt;
-        }
-        values.push_back(*value);
+    if (parse.axis->Size() > limit) {
+        error =
+            std::string(Info(quantity).name) + ": more than " + std::to_string(limit) + " values";
+        return std::nullopt;
+    }
+    std::vector<double> values;
+    for (std::int64_t i = 0; i < parse.axis->Size(); ++i) {
+        const Measure m = parse.axis->At(i);
+        values.push_back(static_cast<double>(m.number * ConversionFactor(m.unit, unit)));
     }
     return values;
+}
+
+SweepReading ReadSweep(const SweepSection& sweep, const SettingsSection& section) {
+    SweepReading reading;
+    SweepFault& fault = reading.fault;
+    const auto settings = ReadSettings(section, fault.message);
+    if (!settings) {
+        fault.kind = SweepFault::Kind::value;
+        return reading;
+    }
+    SweepSpec spec;
+    spec.settings = *settings;
+    std::array<bool, kQuantityCount> varied{};
+    for (const SweepAxis& axis : sweep.vary) {
+        const AxisParse parse =
+            ParseAxis(std::string(Info(axis.quantity).name) + "=" + axis.values, settings->units);
+        if (!parse.axis) {
+            fault = parse.fault;
+            return reading;
+        }
+        varied[Index(axis.quantity)] = true;
+        spec.axes.push_back(*parse.axis);
+    }
+    for (const Quantity q : kAllQuantities) {
+        if (q == sweep.unknown || varied[Index(q)]) continue;
+        std::string error;
+        const auto measure =
+            ReadField(sweep.values[Index(q)], Info(q).kind, DefaultFor(q, settings->units), error);
+        if (!measure) {
+            fault = {SweepFault::Kind::value, std::string(Info(q).label) + ": " + error, q};
+            return reading;
+        }
+        spec.fixed[Index(q)] = *measure;
+    }
+    if (const auto check = CheckSweep(spec)) {
+        fault = *check;
+        return reading;
+    }
+    reading.spec = std::move(spec);
+    return reading;
+}
+
+SweepTable EvaluateSweep(const SweepSection& sweep, const SettingsSection& settings,
+                         std::int64_t limit) {
+    SweepTable table;
+    const SweepReading reading = ReadSweep(sweep, settings);
+    if (!reading.spec) {
+        table.error = reading.fault.message;
+        table.field = reading.fault.field;
+        return table;
+    }
+    const SweepSpec& spec = *reading.spec;
+    const bool two = spec.axes.size() > 1;
+    const std::int64_t lineCount = two ? spec.axes[1].Size() : 1;
+    if (spec.axes[0].Size() > limit / lineCount) {
+        table.error = "more than " + std::to_string(limit) +
+                      " points: narrow the ranges here, or run the sweep from the command line";
+        return table;
+    }
+    table.x = spec.axes[0].quantity;
+    table.y = SweepUnknown(spec);
+    table.xUnit = AnswerUnit(table.x, spec.settings);
+    table.yUnit = AnswerUnit(table.y, spec.settings);
+    table.lines.resize(static_cast<std::size_t>(lineCount));
+    for (std::int64_t i = 0; i < lineCount; ++i) {
+        std::string name;
+        if (two) {
+            const Quantity q = spec.axes[1].quantity;
+            const Unit unit = AnswerUnit(q, spec.settings);
+            const Measure m = spec.axes[1].At(i);
+            name = std::string(Info(q).name) + " " +
+                   SixDigits(m.number * ConversionFactor(m.unit, unit));
+            if (unit != Unit::none) name.append(" ").append(Info(unit).symbol);
+        }
+        table.lineNames.push_back(std::move(name));
+    }
+    SweepCsv csv(spec, sweep.wide && two);
+    table.csv = csv.Header();
+    RunSweep(spec, [&](const SweepRow& row) {
+        csv.AppendRow(row, table.csv);
+        if (row.result.status == Status::solved)
+            table.lines[static_cast<std::size_t>(row.index[1])].emplace_back(
+                row.values[Index(table.x)], row.values[Index(table.y)]);
+    });
+    return table;
 }
 
 CompareTable EvaluateCompare(const CompareSection& compare,
@@ -195,13 +238,11 @@ CompareTable EvaluateCompare(const CompareSection& compare,
         if (auto m = read(q, *text, "common ")) common[Index(q)] = *m;
     }
     if (!table.error.empty()) return table;
-    if (auto points =
-            ReadValues(compare.values, Info(compare.varied).kind, table.variedUnit, table.error))
+    if (auto points = AxisValues(compare.varied, compare.values, units, table.variedUnit,
+                                 kMaxValues, table.error))
         table.points = std::move(*points);
-    else {
-        table.error = std::string(Info(compare.varied).label) + " values " + table.error;
+    else
         return table;
-    }
 
     std::vector<std::array<Measure, kQuantityCount>> given;
     for (std::size_t i = 0; i < compare.shells.size(); ++i) {
@@ -268,6 +309,41 @@ std::string CompareCsv(const CompareTable& table) {
         csv += "\n";
     }
     return csv;
+}
+
+std::vector<std::vector<std::string>> CsvCells(std::string_view csv) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row;
+    std::string cell;
+    bool quoted = false;
+    for (std::size_t i = 0; i < csv.size(); ++i) {
+        const char c = csv[i];
+        if (quoted) {
+            if (c != '"')
+                cell += c;
+            else if (i + 1 < csv.size() && csv[i + 1] == '"')
+                cell += csv[++i];
+            else
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            row.push_back(std::move(cell));
+            cell.clear();
+        } else if (c == '\n') {
+            row.push_back(std::move(cell));
+            cell.clear();
+            rows.push_back(std::move(row));
+            row.clear();
+        } else if (c != '\r') {
+            cell += c;
+        }
+    }
+    if (!cell.empty() || !row.empty()) {
+        row.push_back(std::move(cell));
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 }  // namespace demarre::engine

@@ -3,15 +3,19 @@
 // window only displays these, and `demarre-cli run` writes the same tables.
 //
 //   SolveSection   --(EvaluateSolve)-->   the answer, the faults, the working
+//   SweepSection   --(EvaluateSweep)-->   the sweep's CSV table and chart lines
 //   CompareSection --(EvaluateCompare)--> thickness perforated per shell
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/relation.h"
 #include "engine/scenario.h"
+#include "engine/sweep.h"
 
 namespace demarre::engine {
 
@@ -40,12 +44,37 @@ std::vector<Unit> InputUnits(Kind kind);
 // gives the typed digits). Text that cannot be read is kept as it is.
 std::string ConvertText(std::string_view text, Kind kind, Unit from, Unit to);
 
-// The values a "START:STOP:STEP" or "V1,V2,..." text stands for, each number
-// optionally with a unit (values without one take `unit`), returned in
-// `unit`. STOP is included when a step lands within 1e-9 of a step on it.
-// On failure, nothing, and `error` says why.
-std::optional<std::vector<double>> ReadValues(std::string_view text, Kind kind, Unit unit,
+// The values `quantity` takes for a "START:STOP:STEP" or "V1,V2,..." text,
+// read as `sweep --vary` reads it, in `unit`. At most `limit` values; on
+// failure, nothing, and `error` says why.
+std::optional<std::vector<double>> AxisValues(Quantity quantity, std::string_view text,
+                                              UnitSystem units, Unit unit, std::int64_t limit,
                                               std::string& error);
+
+// The sweep a SweepSection describes, as `demarre-cli sweep` would run it
+// with the same values; or why it cannot run (`fault.field` names a fixed
+// value at fault).
+struct SweepReading {
+    std::optional<SweepSpec> spec;
+    SweepFault fault;
+};
+SweepReading ReadSweep(const SweepSection& sweep, const SettingsSection& settings);
+
+// What the Sweep tab shows: the CSV table and the chart's lines.
+struct SweepTable {
+    std::string error;              // why there is no table
+    std::optional<Quantity> field;  // a fixed value at fault
+    std::string csv;                // exactly as `demarre-cli sweep` writes it
+    // The solved quantity against the first varied one, one line per value
+    // of the second (or a single line), in the answer units.
+    Quantity x = Quantity::strike, y = Quantity::thickness;
+    Unit xUnit = Unit::none, yUnit = Unit::none;
+    std::vector<std::string> lineNames;  // "angle 30 deg"; one empty name for a single line
+    std::vector<std::vector<std::pair<double, double>>> lines;  // solved points only
+};
+// `limit` caps the grid's points: a window shows a table, not a data set.
+SweepTable EvaluateSweep(const SweepSection& sweep, const SettingsSection& settings,
+                         std::int64_t limit);
 
 struct CompareTable {
     Quantity varied = Quantity::strike;
@@ -69,5 +98,9 @@ std::string CompareCsv(const CompareTable& table);
 
 // A CSV cell, quoted when it holds a comma, a quote, CR or LF.
 std::string CsvCell(std::string_view text);
+
+// The cells of CSV text as CsvCell and the sweep write it (quoted cells,
+// doubled quotes, LF line ends), for showing a table written as CSV.
+std::vector<std::vector<std::string>> CsvCells(std::string_view csv);
 
 }  // namespace demarre::engine

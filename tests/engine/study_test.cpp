@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace demarre::engine {
@@ -43,7 +44,8 @@ TEST(EvaluateSolve, NamesTheFieldThatCannotBeUsed) {
         EXPECT_FALSE(view.solved) << c.text;
         EXPECT_EQ(view.result, c.result);
         for (const Quantity q : kAllQuantities)
-            EXPECT_EQ(view.fieldErrors[Index(q)].empty(), q != c.field) << c.text << " " << Info(q).name;
+            EXPECT_EQ(view.fieldErrors[Index(q)].empty(), q != c.field)
+                << c.text << " " << Info(q).name;
     }
 }
 
@@ -66,7 +68,8 @@ TEST(EvaluateSolve, WarnsOutsideTheClassicRanges) {
     solve.rows[Index(Quantity::diameter)] = {"16 in", Unit::millimetre};
     const SolveView view = EvaluateSolve(solve, {});
     ASSERT_EQ(view.warnings.size(), 2u);  // the diameter, and the strike it gives
-    EXPECT_NE(view.warnings[0].find("diameter 406.4 mm is outside the classic range"), std::string::npos);
+    EXPECT_NE(view.warnings[0].find("diameter 406.4 mm is outside the classic range"),
+              std::string::npos);
 }
 
 TEST(ConvertText, ConvertsAndComesBackToTheTypedDigits) {
@@ -77,37 +80,52 @@ TEST(ConvertText, ConvertsAndComesBackToTheTypedDigits) {
     EXPECT_EQ(ConvertText("12a", Kind::length, Unit::millimetre, Unit::inch), "12a");
 }
 
-TEST(ReadValues, RangesAndLists) {
-    struct Case {
-        const char* text;
-        std::vector<double> values;  // empty: refused
-    } const cases[] = {
-        {"500:1000:250", {500, 750, 1000}},
-        {"0:1:0.1", {0, 0.1, 0.2, 0.30000000000000004, 0.4, 0.5, 0.6000000000000001,
-                     0.7000000000000001, 0.8, 0.9, 1}},
-        {"1000:500:-250", {1000, 750, 500}},
-        {"500:900:250", {500, 750}},
-        {"1000ft/s:2000ft/s:1000 ft/s", {304.8, 609.6}},
-        {"600, 700,800m/s", {600, 700, 800}},
-        {"5", {5}},
-        {"500:1000:0", {}},
-        {"500:1000:-5", {}},
-        {"1:2", {}},
-        {"1,,2", {}},
-        {"1:2:x", {}},
-        {"0:1e9:1", {}},
-    };
-    for (const Case& c : cases) {
-        std::string error;
-        const auto values = ReadValues(c.text, Kind::speed, Unit::metre_per_second, error);
-        if (c.values.empty()) {
-            EXPECT_FALSE(values) << c.text;
-            EXPECT_FALSE(error.empty()) << c.text;
-        } else {
-            ASSERT_TRUE(values) << c.text << ": " << error;
-            EXPECT_EQ(*values, c.values) << c.text;
-        }
-    }
+TEST(EvaluateSweep, TheTableIsTheSweepsCsvAndTheChartHasALinePerSecondValue) {
+    SweepSection sweep;  // thickness against strike 500:1000:50, at angles 0, 30, 45
+    sweep.vary[0].values = "500:1000:250";
+    SweepTable table = EvaluateSweep(sweep, {}, 1000);
+    ASSERT_EQ(table.error, "");
+    EXPECT_EQ(table.csv.substr(0, table.csv.find('\n')),
+              "diameter_mm,weight_kg,angle_deg,thickness_mm,kfactor,strike_m_s,status");
+    EXPECT_EQ(std::count(table.csv.begin(), table.csv.end(), '\n'), 1 + 3 * 3);
+    EXPECT_NE(table.csv.find("\n57,3.14,30,"), std::string::npos);
+    ASSERT_EQ(table.lineNames,
+              (std::vector<std::string>{"angle 0 deg", "angle 30 deg", "angle 45 deg"}));
+    ASSERT_EQ(table.lines[0].size(), 3u);
+    EXPECT_EQ(table.lines[0][0].first, 500);
+    EXPECT_EQ(table.x, Quantity::strike);
+    EXPECT_EQ(table.y, Quantity::thickness);
+
+    sweep.wide = true;
+    table = EvaluateSweep(sweep, {}, 1000);
+    EXPECT_EQ(table.csv.substr(0, table.csv.find('\n')),
+              "strike_m_s,angle_deg=0,angle_deg=30,angle_deg=45");
+    EXPECT_EQ(EvaluateSweep(sweep, {}, 8).error.substr(0, 15), "more than 8 poi");
+}
+
+TEST(CsvCells, ReadsBackWhatCsvCellWrites) {
+    const std::string csv =
+        CsvCell("a, \"b\"") + "," + CsvCell("") + "," + CsvCell("two\nlines") + "\n1,2,3\n";
+    EXPECT_EQ(CsvCells(csv), (std::vector<std::vector<std::string>>{{"a, \"b\"", "", "two\nlines"},
+                                                                    {"1", "2", "3"}}));
+}
+
+TEST(EvaluateSweep, NamesTheFixedValueOrTheAxisAtFault) {
+    SweepSection sweep;
+    sweep.values[Index(Quantity::weight)] = "3 kgs";
+    SweepTable table = EvaluateSweep(sweep, {}, 1000);
+    EXPECT_EQ(table.error, "Weight: unknown unit 'kgs'");
+    EXPECT_EQ(table.field, Quantity::weight);
+
+    sweep = {};
+    sweep.vary[1].values = "0:30:-5";
+    table = EvaluateSweep(sweep, {}, 1000);
+    EXPECT_NE(table.error.find("angle"), std::string::npos) << table.error;
+    EXPECT_FALSE(table.field);
+
+    sweep = {};
+    sweep.unknown = Quantity::strike;  // which is varied: nothing is left to solve
+    EXPECT_FALSE(EvaluateSweep(sweep, {}, 1000).error.empty());
 }
 
 TEST(EvaluateCompare, BlankFieldsTakeTheCommonValues) {
@@ -144,8 +162,8 @@ TEST(EvaluateCompare, VariesTheAngleAtAFixedStrikeAndWritesCsv) {
     EXPECT_EQ(EvaluateCompare(compare, settings).error, "common Strike velocity: is empty");
     compare.fixed = "800";
     compare.values = "0:10:-1";
-    EXPECT_NE(EvaluateCompare(compare, settings).error.find("Angle values '0:10:-1': the step"),
-              std::string::npos);
+    EXPECT_NE(EvaluateCompare(compare, settings).error.find("angle: the step"), std::string::npos)
+        << EvaluateCompare(compare, settings).error;
 }
 
 }  // namespace
