@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "ui/appearance.h"
 #include "ui/error_box.h"
+#include "ui/placement.h"
 
 namespace demarre {
 
@@ -168,7 +170,13 @@ void Form1Window::Build(const WindowDescription& description) {
     layout->addWidget(StatusBar1);
 
     resize(description.ClientWidth, description.ClientHeight);
-    move(description.Left, description.Top);
+    // The designed place, unless the window would open (partly) off the
+    // screen there. Before the window is shown its frame is not known; the
+    // client area stands for it.
+    const QPoint designed(description.Left, description.Top);
+    const QScreen* screen = QGuiApplication::screenAt(designed);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    move(screen ? PlaceInside(QRect(designed, size()), screen->availableGeometry()) : designed);
 }
 
 void Form1Window::SetHandler(Handler event, std::function<void()> run) {
@@ -180,8 +188,20 @@ void Form1Window::Run(Handler event) {
     if (handler) RunGuarded(this, handler);
 }
 
+void Form1Window::KeepOnScreen() {
+    const QScreen* where = screen();
+    if (!where) return;
+    const QPoint placed = PlaceInside(frameGeometry(), where->availableGeometry());
+    if (placed != pos()) move(placed);
+}
+
 bool Form1Window::event(QEvent* e) {
     const bool result = QWidget::event(e);
+    // The frame the window system adds is known once the window is shown (or,
+    // with some window managers, once it is first activated): check again
+    // that the whole frame is on the screen.
+    if ((e->type() == QEvent::Show || e->type() == QEvent::WindowActivate) && !activated_)
+        KeepOnScreen();
     if (e->type() == QEvent::WindowActivate && !activated_) {
         // Set first: an error box shown by the handler takes the activation
         // away and gives it back, which must not run it again.

@@ -44,6 +44,9 @@ protected:
 private:
     void Build(const WindowDescription& description);
     void Run(Handler event);
+    // Moves the window inside its screen's available area if its frame is
+    // not wholly there.
+    void KeepOnScreen();
 
     // The controls, under their names in the description.
     QLabel *Label1{}, *Label2{}, *Label3{}, *Label4{}, *Label5{}, *Label6{};
