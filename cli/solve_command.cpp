@@ -15,7 +15,7 @@ using engine::Quantity;
 std::string JsonNumber(long double value) { return engine::ShortestDecimal(static_cast<double>(value)); }
 
 std::string JsonWorking(const engine::Solution& s, const engine::Settings& settings) {
-    const engine::Working& w = s.working;
+    const engine::Working w = engine::WorkingOf(s, settings);
     std::string out = "{\"k_convention\": " + JsonString(engine::Name(settings.kConvention)) + ", \"inputs\": {";
     for (const Quantity q : engine::kAllQuantities) {
         if (q != Quantity::diameter) out += ", ";

@@ -11,6 +11,15 @@ using Extended = long double;
 
 constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
 
+// x^y for x > 0, as e^(y ln x) in extended precision: glibc's powl spends
+// twice the time on a last-bit accuracy that the double answer cannot show.
+// The common exponents take exact shortcuts.
+Extended Power(Extended x, Extended y) {
+    if (y == 1) return x;
+    if (y == 0.5L) return std::sqrt(x);
+    return std::exp(y * std::log(x));
+}
+
 bool PositiveFinite(double x) { return x > 0 && std::isfinite(x); }
 
 std::string Printf(const char* format, Extended value) {
@@ -110,20 +119,20 @@ long double PointSolver::SolveRelation(const std::array<long double, kQuantityCo
                    theta = r[Index(Quantity::angle)], b = r[Index(Quantity::thickness)],
                    k = r[Index(Quantity::kfactor)], v = r[Index(Quantity::strike)];
     // Each term is needed only when its quantity is given.
-    const auto dT = [&] { return std::pow(d, Extended{e.diameter}); };
-    const auto bT = [&] { return std::pow(b, Extended{e.thickness}); };
-    const auto mT = [&] { return std::pow(m, Extended{e.weight}); };
-    const auto cT = [&] { return std::pow(std::cos(theta), Extended{e.obliquity}); };
+    const auto dT = [&] { return Power(d, Extended{e.diameter}); };
+    const auto bT = [&] { return Power(b, Extended{e.thickness}); };
+    const auto mT = [&] { return Power(m, Extended{e.weight}); };
+    const auto cT = [&] { return Power(std::cos(theta), Extended{e.obliquity}); };
     switch (unknown_) {
         case Quantity::strike: return k * dT() * bT() / (mT() * cT());
         case Quantity::kfactor: return v * mT() * cT() / (dT() * bT());
-        case Quantity::thickness: return std::pow(v * mT() * cT() / (k * dT()), 1 / Extended{e.thickness});
-        case Quantity::diameter: return std::pow(v * mT() * cT() / (k * bT()), 1 / Extended{e.diameter});
-        case Quantity::weight: return std::pow(k * dT() * bT() / (v * cT()), 1 / Extended{e.weight});
+        case Quantity::thickness: return Power(v * mT() * cT() / (k * dT()), 1 / Extended{e.thickness});
+        case Quantity::diameter: return Power(v * mT() * cT() / (k * bT()), 1 / Extended{e.diameter});
+        case Quantity::weight: return Power(k * dT() * bT() / (v * cT()), 1 / Extended{e.weight});
         case Quantity::angle: {
             const Extended ratio = k * dT() * bT() / (v * mT());
             if (!(ratio <= 1)) return kNaN;
-            return std::acos(std::pow(ratio, 1 / Extended{e.obliquity}));
+            return std::acos(Power(ratio, 1 / Extended{e.obliquity}));
         }
     }
     return kNaN;
@@ -173,6 +182,7 @@ Solution Solve(const Problem& problem, const Settings& settings) {
     }
 
     given[Index(unknown)] = {solution.result.value, solution.unit};
+    solution.values = given;
     const bool kfactorComparable =
         settings.exponents.IsClassic() && settings.kConvention == UnitSystem::metric;
     for (const Quantity q : kAllQuantities) {
@@ -180,19 +190,25 @@ Solution Solve(const Problem& problem, const Settings& settings) {
         if (auto warning = RangeWarning(q, given[Index(q)])) solution.warnings.push_back(*warning);
     }
 
-    // The working, with the answer as given out (rounded to double).
-    Working& w = solution.working;
-    for (const Quantity q : kAllQuantities) w.relation[Index(q)] = solver.ToRelation(q, given[Index(q)]);
+    return solution;
+}
+
+Working WorkingOf(const Solution& solution, const Settings& settings) {
+    // With the answer as given out (rounded to double), so the check shows
+    // what a reader of the answer gets.
+    Working w;
+    const PointSolver solver(settings, solution.solved);
+    for (const Quantity q : kAllQuantities) w.relation[Index(q)] = solver.ToRelation(q, solution.values[Index(q)]);
     const Exponents& e = settings.exponents;
-    w.diameterTerm = std::pow(w.relation[Index(Quantity::diameter)], Extended{e.diameter});
-    w.thicknessTerm = std::pow(w.relation[Index(Quantity::thickness)], Extended{e.thickness});
-    w.weightTerm = std::pow(w.relation[Index(Quantity::weight)], Extended{e.weight});
-    w.obliquityTerm = std::pow(std::cos(w.relation[Index(Quantity::angle)]), Extended{e.obliquity});
+    w.diameterTerm = Power(w.relation[Index(Quantity::diameter)], Extended{e.diameter});
+    w.thicknessTerm = Power(w.relation[Index(Quantity::thickness)], Extended{e.thickness});
+    w.weightTerm = Power(w.relation[Index(Quantity::weight)], Extended{e.weight});
+    w.obliquityTerm = Power(std::cos(w.relation[Index(Quantity::angle)]), Extended{e.obliquity});
     w.strikeBack = w.relation[Index(Quantity::kfactor)] * w.diameterTerm * w.thicknessTerm /
                    (w.weightTerm * w.obliquityTerm);
     const Extended strike = w.relation[Index(Quantity::strike)];
     w.relativeDifference = (w.strikeBack - strike) / strike;
-    return solution;
+    return w;
 }
 
 std::string SixDigits(long double value) { return Printf("%.6Lg", value); }
@@ -200,7 +216,7 @@ std::string SixDigits(long double value) { return Printf("%.6Lg", value); }
 std::vector<std::string> WorkingLines(const Solution& solution, const Settings& settings) {
     std::vector<std::string> lines;
     if (solution.result.status != Status::solved) return lines;
-    const Working& w = solution.working;
+    const Working w = WorkingOf(solution, settings);
     const Exponents& e = settings.exponents;
     const auto full = [](Extended x) { return Printf("%.12Lg", x); };
     lines.push_back("in the units of the " + std::string(Name(settings.kConvention)) + " K:");

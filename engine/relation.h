@@ -113,7 +113,8 @@ struct Solution {
     Unit unit = Unit::none;  // of result.value
     std::string error;       // why there is no value; empty when solved
     std::vector<std::string> warnings;  // classic-range warnings
-    Working working;         // filled when solved
+    // All six values, the answer included as given out; filled when solved.
+    std::array<Measure, kQuantityCount> values{};
 };
 
 // The quantity left out of `problem`, when exactly one is.
@@ -121,6 +122,9 @@ std::optional<Quantity> Unknown(const Problem& problem);
 
 // Solves `problem`, which must leave exactly one quantity out.
 Solution Solve(const Problem& problem, const Settings& settings);
+
+// The steps of a solved `solution` (worked out only when someone asks).
+Working WorkingOf(const Solution& solution, const Settings& settings);
 
 // The working as lines of text, as `solve --working` prints it.
 std::vector<std::string> WorkingLines(const Solution& solution, const Settings& settings);

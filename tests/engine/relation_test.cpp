@@ -74,7 +74,7 @@ TEST(Solve, RoundTripsEveryQuantityInEverySetting) {
             } else {
                 EXPECT_NEAR(s.result.value / expected, 1, 1e-13) << Info(q).name << " trial " << trial;
             }
-            EXPECT_LT(std::fabs(s.working.relativeDifference), 1e-14L);
+            EXPECT_LT(std::fabs(WorkingOf(s, settings).relativeDifference), 1e-14L);
         }
     }
 }
