@@ -14,8 +14,10 @@
 
 #include "cli/batch.h"
 #include "cli/go_form.h"
+#include "cli/fit_command.h"
 #include "cli/messages.h"
 #include "cli/solve_command.h"
+#include "cli/sweep_command.h"
 #include "cli/streams.h"
 #include "solver/number_reader.h"
 
@@ -198,8 +200,15 @@ int RunBatch(std::string_view path) {
 
 int RunCommandLine(int argc, const char* const* argv) {
     // The general commands; everything else is the classic calculator.
-    if (argc > 1 && std::string_view(argv[1]) == "solve") {
-        return FinishOutput(RunSolve(argc - 1, argv + 1));
+    if (argc > 1) {
+        const std::string_view command = argv[1];
+        int (*run)(int, const char* const*) = nullptr;
+        if (command == "solve") run = RunSolve;
+        if (command == "sweep") run = RunSweepCommand;
+        if (command == "fit") run = RunFitCommand;
+        if (run) {
+            return FinishOutput(run(argc - 1, argv + 1));
+        }
     }
     Options options;
     if (const std::optional<int> status = Parse(argc, argv, options)) return *status;

@@ -1,0 +1,172 @@
+#include "cli/sweep_command.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/general_options.h"
+#include "cli/messages.h"
+#include "cli/plot_loader.h"
+#include "cli/streams.h"
+#include "engine/sweep.h"
+
+namespace demarre::cli {
+namespace {
+
+using engine::Quantity;
+
+// A chart's points are held in memory, unlike the CSV.
+constexpr std::int64_t kMaxPlotPoints = 1'000'000;
+constexpr std::size_t kWriteBlock = std::size_t{1} << 16;
+
+int Fail(int status, const std::string& message) {
+    Write(stderr, "demarre-cli sweep: " + Printable(message) + "\n");
+    return status;
+}
+
+// "angle (deg)", "kfactor"
+std::string AxisTitle(Quantity q, const engine::Settings& settings) {
+    const engine::Unit unit = engine::AnswerUnit(q, settings);
+    std::string title(engine::Info(q).name);
+    if (unit != engine::Unit::none) title += " (" + std::string(engine::Info(unit).symbol) + ")";
+    return title;
+}
+
+// "strike 600 m/s"
+std::string ValueText(Quantity q, double value, const engine::Settings& settings) {
+    const engine::Unit unit = engine::AnswerUnit(q, settings);
+    std::string text = std::string(engine::Info(q).name) + " " + engine::SixDigits(value);
+    if (unit != engine::Unit::none) text += " " + std::string(engine::Info(unit).symbol);
+    return text;
+}
+
+}  // namespace
+
+int RunSweepCommand(int argc, const char* const* argv) {
+    CLI::App app(
+        "Solves V = K·d^D·b^B/(m^M·cos^A θ) at every point of a grid: one or two\n"
+        "quantities vary (--vary NAME=START:STOP:STEP or NAME=V1,V2,..., values with\n"
+        "optional units as in solve), the others are given, and exactly one is left\n"
+        "out and solved. Writes CSV, one row per point with all six values and a\n"
+        "status; the first --vary changes slowest.\n\n"
+        "Exit status: 0 the grid was written (points without an answer included),\n"
+        "1 an invalid value or an unwritable file, 2 a usage error (also a zero step,\n"
+        "or one pointing away from STOP), 3 not exactly one quantity left to solve.",
+        "demarre-cli sweep");
+    GeneralOptions options;
+    AddGeneralOptions(app, options);
+    std::vector<std::string> vary;
+    std::string output, plotPath;
+    bool wide = false;
+    app.add_option("--vary", vary, "a quantity to vary; once or twice")
+        ->type_name("NAME=START:STOP:STEP|NAME=V1,V2,...")
+        ->required()
+        ->allow_extra_args(false);
+    app.add_flag("--wide", wide,
+                 "with two --vary: one row per value of the first, one column per value of the second");
+    app.add_option("-o,--output", output, "write the CSV to FILE instead of standard output")->type_name("FILE");
+    app.add_option("--plot", plotPath,
+                   "also draw the solved quantity against the first varied one, a line per value of the "
+                   "second, into FILE.svg or FILE.png")
+        ->type_name("FILE");
+    if (const auto status = ParseOrExit(app, argc, argv)) return *status;
+
+    std::string error;
+    const auto settings = ReadSettings(options, error);
+    if (!settings) return UsageError(app, error, false);
+    if (vary.size() > 2) return UsageError(app, "--vary is given once or twice", false);
+
+    engine::SweepSpec spec;
+    spec.settings = *settings;
+    for (const std::string& text : vary) {
+        engine::AxisParse parse = engine::ParseAxis(text, settings->units);
+        if (!parse.axis) {
+            if (parse.fault.kind == engine::SweepFault::Kind::usage)
+                return UsageError(app, Printable("--vary " + parse.fault.message), false);
+            return Fail(parse.fault.ExitStatus(), parse.fault.message);
+        }
+        spec.axes.push_back(std::move(*parse.axis));
+    }
+    for (const Quantity q : engine::kAllQuantities) {
+        const auto& text = options.values[engine::Index(q)];
+        if (!text) continue;
+        spec.fixed[engine::Index(q)] = ReadValue(q, *text, *settings, error);
+        if (!spec.fixed[engine::Index(q)]) return Fail(kExitFailed, error);
+    }
+    if (const auto fault = engine::CheckSweep(spec)) {
+        if (fault->kind == engine::SweepFault::Kind::usage) return UsageError(app, fault->message, false);
+        return Fail(fault->ExitStatus(), fault->message);
+    }
+    if (wide && spec.axes.size() != 2) return UsageError(app, "--wide needs two --vary", false);
+    const bool plotting = !plotPath.empty();
+    const std::int64_t points = spec.axes[0].Size() * (spec.axes.size() > 1 ? spec.axes[1].Size() : 1);
+    if (plotting && !IsPlotFileName(plotPath))
+        return UsageError(app, "--plot takes a file name ending in .svg or .png", false);
+    if (plotting && points > kMaxPlotPoints)
+        return UsageError(app, "--plot draws at most 1000000 points; this grid has " + std::to_string(points),
+                          false);
+
+    int fd = STDOUT_FILENO;
+    if (!output.empty()) {
+        fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) return Fail(kExitFailed, "cannot write " + output + ": " + std::strerror(errno));
+    }
+    FdSink sink(fd);
+    const Quantity unknown = engine::SweepUnknown(spec);
+    const Quantity first = spec.axes[0].quantity;
+    engine::SweepCsv csv(spec, wide);
+    std::string text = csv.Header();
+    bool written = true;
+    std::int64_t unanswered = 0;
+    plot::ChartData chart;
+    if (plotting) {
+        chart.xTitle = AxisTitle(first, *settings);
+        chart.yTitle = AxisTitle(unknown, *settings);
+        for (const Quantity q : engine::kAllQuantities) {
+            const auto& m = spec.fixed[engine::Index(q)];
+            if (!m) continue;
+            const double value = static_cast<double>(
+                m->number * engine::ConversionFactor(m->unit, engine::AnswerUnit(q, *settings)));
+            chart.title += (chart.title.empty() ? "" : ", ") + ValueText(q, value, *settings);
+        }
+        if (spec.axes.size() == 1) {
+            chart.series.push_back({std::string(engine::Info(unknown).name), {}, {}, false});
+            chart.legend = false;
+        }
+    }
+    engine::RunSweep(spec, [&](const engine::SweepRow& row) {
+        if (!written) return;
+        csv.AppendRow(row, text);
+        if (text.size() >= kWriteBlock) {
+            written = sink.Write(text);
+            text.clear();
+        }
+        if (row.result.status != engine::Status::solved) ++unanswered;
+        if (!plotting) return;
+        if (spec.axes.size() > 1 && row.index[0] == 0) {
+            const Quantity second = spec.axes[1].quantity;
+            chart.series.push_back({ValueText(second, row.values[engine::Index(second)], *settings), {}, {}, false});
+        }
+        plot::ChartSeries& series = chart.series[static_cast<std::size_t>(row.index[1])];
+        series.x.push_back(row.values[engine::Index(first)]);
+        series.y.push_back(row.values[engine::Index(unknown)]);
+    });
+    if (written) written = sink.Write(text);
+    const int closed = output.empty() ? 0 : ::close(fd);
+    if (!written || closed != 0) {
+        Write(stderr, WriteFailureMessage(errno));
+        return kExitWriteFailed;
+    }
+    if (unanswered > 0)
+        Write(stderr, "demarre-cli sweep: " + std::to_string(unanswered) + " of " + std::to_string(points) +
+                          " points have no answer" + (wide ? "" : " (see the status column)") + "\n");
+    if (plotting && !RenderPlot(chart, plotPath, error)) return Fail(kExitFailed, error);
+    return kExitSolved;
+}
+
+}  // namespace demarre::cli

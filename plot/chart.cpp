@@ -1,0 +1,137 @@
+#include "plot/chart.h"
+
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
+#include <QFile>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <QSvgGenerator>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace demarre::plot {
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+
+QString Text(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+bool EndsWith(const std::string& path, const char* ending) {
+    const std::string lower = [&] {
+        std::string s = path;
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+        return s;
+    }();
+    const std::string e(ending);
+    return lower.size() > e.size() && lower.compare(lower.size() - e.size(), e.size(), e) == 0;
+}
+
+// A value axis over [low, high], with some room so no point sits on the frame.
+QValueAxis* Axis(const std::string& title, double low, double high) {
+    auto* axis = new QValueAxis;
+    axis->setTitleText(Text(title));
+    if (!(low <= high)) low = 0, high = 1;  // no finite points at all
+    const double room = high > low ? (high - low) * 0.04 : std::max(std::fabs(low) * 0.04, 1.0);
+    axis->setRange(low - room, high + room);
+    axis->applyNiceNumbers();
+    axis->setLabelFormat("%.6g");
+    return axis;
+}
+
+void Render(QGraphicsScene& scene, QPainter& painter) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    scene.render(&painter, QRectF(0, 0, kWidth, kHeight), QRectF(0, 0, kWidth, kHeight));
+}
+
+}  // namespace
+
+QChart* BuildChart(const ChartData& data) {
+    auto* chart = new QChart;
+    chart->setTitle(Text(data.title));
+    chart->setAnimationOptions(QChart::NoAnimation);
+    double xLow = std::numeric_limits<double>::infinity(), xHigh = -xLow;
+    double yLow = xLow, yHigh = -xLow;
+    for (const ChartSeries& s : data.series) {
+        QXYSeries* series = nullptr;
+        if (s.points) {
+            auto* scatter = new QScatterSeries;
+            scatter->setMarkerSize(6);
+            series = scatter;
+        } else {
+            series = new QLineSeries;
+        }
+        series->setName(Text(s.name));
+        QList<QPointF> points;
+        points.reserve(static_cast<qsizetype>(s.x.size()));
+        for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i) {
+            if (!std::isfinite(s.x[i]) || !std::isfinite(s.y[i])) continue;
+            points.append(QPointF(s.x[i], s.y[i]));
+            xLow = std::min(xLow, s.x[i]), xHigh = std::max(xHigh, s.x[i]);
+            yLow = std::min(yLow, s.y[i]), yHigh = std::max(yHigh, s.y[i]);
+        }
+        series->replace(points);
+        chart->addSeries(series);
+    }
+    QValueAxis* x = Axis(data.xTitle, xLow, xHigh);
+    QValueAxis* y = Axis(data.yTitle, yLow, yHigh);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    for (QAbstractSeries* series : chart->series()) {
+        series->attachAxis(x);
+        series->attachAxis(y);
+    }
+    chart->legend()->setVisible(data.legend);
+    chart->legend()->setAlignment(Qt::AlignRight);
+    return chart;
+}
+
+bool RenderChart(const ChartData& data, const std::string& path, std::string& error) {
+    const bool svg = EndsWith(path, ".svg");
+    if (!svg && !EndsWith(path, ".png")) {
+        error = "the plot's file name must end in .svg or .png: " + path;
+        return false;
+    }
+    QGraphicsScene scene;
+    QChart* chart = BuildChart(data);
+    scene.addItem(chart);  // the scene owns it now
+    chart->setGeometry(0, 0, kWidth, kHeight);
+    scene.setSceneRect(0, 0, kWidth, kHeight);
+
+    QFile file(Text(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        error = "cannot write " + path + ": " + file.errorString().toStdString();
+        return false;
+    }
+    if (svg) {
+        QSvgGenerator generator;
+        generator.setOutputDevice(&file);
+        generator.setSize(QSize(kWidth, kHeight));
+        generator.setViewBox(QRect(0, 0, kWidth, kHeight));
+        generator.setTitle(Text(data.title));
+        QPainter painter(&generator);
+        Render(scene, painter);
+    } else {
+        QImage image(kWidth, kHeight, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            Render(scene, painter);
+        }
+        if (!image.save(&file, "PNG")) {
+            error = "cannot write " + path + " as PNG";
+            return false;
+        }
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        error = "cannot write " + path + ": " + file.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace demarre::plot

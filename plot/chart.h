@@ -1,0 +1,25 @@
+#pragma once
+// Charts of sweeps and fits on Qt Charts, and their rendering to SVG or PNG
+// with no display (the offscreen platform will do).
+//
+//   ChartData --(BuildChart)--> QChart, for a window to show
+//   ChartData --(RenderChart)--> FILE.svg or FILE.png
+
+#include <QtCharts/QChart>
+#include <string>
+
+#include "plot/chart_data.h"
+
+namespace demarre::plot {
+
+// A new chart of `data`: one series per ChartSeries (lines, or markers),
+// value axes titled from the data and fitted to it, a legend when asked for.
+// The caller owns it (a QChartView takes it over).
+QChart* BuildChart(const ChartData& data);
+
+// Renders `data` at 800 by 600 to `path`, as SVG when it ends in ".svg" and as
+// PNG when it ends in ".png" (any case). Needs a QApplication. False, with
+// `error` set, when the name has neither ending or the file cannot be written.
+bool RenderChart(const ChartData& data, const std::string& path, std::string& error);
+
+}  // namespace demarre::plot

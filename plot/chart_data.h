@@ -1,0 +1,25 @@
+#pragma once
+// What a chart shows, without Qt: the command line fills it while it streams
+// a sweep or reads a fit, and hands it to the plot plugin (plugin.h); the
+// workbench fills it from its tables and builds a QChart from it (chart.h).
+
+#include <string>
+#include <vector>
+
+namespace demarre::plot {
+
+struct ChartSeries {
+    std::string name;  // the legend's text
+    std::vector<double> x, y;
+    bool points = false;  // markers only (observations), rather than a line
+};
+
+struct ChartData {
+    std::string title;
+    std::string xTitle;  // "angle (deg)"
+    std::string yTitle;  // "thickness (mm)"
+    std::vector<ChartSeries> series;
+    bool legend = true;
+};
+
+}  // namespace demarre::plot
