@@ -1,7 +1,9 @@
 #include "engine/relation.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace demarre::engine {
@@ -20,7 +22,78 @@ Extended Power(Extended x, Extended y) {
     return std::exp(y * std::log(x));
 }
 
+Extended CosinePower(Extended theta, Extended y) { return Power(std::cos(theta), y); }
+
+// Remembers the one-input terms (d^D, b^B, m^M, cos^A θ) of recently seen
+// values. Tables and grids repeat their calibres, plates and angles point
+// after point, while the transcendental functions are most of a solve's
+// cost. A term depends only on its argument's bits and the exponent, so a
+// remembered term is exactly what a fresh call gives. Two slots per set: a
+// new argument replaces the older of the two, so a grid's thousand angles
+// cycling through do not evict one another.
+class RecentTerms {
+public:
+    template <class Compute>
+    Extended Get(Extended argument, double exponent, Compute compute) {
+        Key key;
+        // The 64-bit mantissa, then the sign and exponent of the 80-bit
+        // value; the padding bytes after them hold anything.
+        std::memcpy(&key.mantissa, &argument, sizeof key.mantissa);
+        std::memcpy(&key.signExponent, reinterpret_cast<const char*>(&argument) + 8,
+                    sizeof key.signExponent);
+        std::memcpy(&key.power, &exponent, sizeof key.power);
+        const std::uint64_t hash =
+            (key.mantissa ^ (std::uint64_t{key.signExponent} << 48) ^ key.power) *
+            0x9E3779B97F4A7C15ull;
+        Set& set = sets_[hash >> (64 - kSetBits)];
+        if (set.slots[0].Holds(key)) return set.slots[0].value;
+        if (set.slots[1].Holds(key)) return set.slots[1].value;
+        set.slots[1] = set.slots[0];
+        set.slots[0] = {key, true, compute(argument, Extended{exponent})};
+        return set.slots[0].value;
+    }
+
+private:
+    static constexpr int kSetBits = 11;
+    struct Key {
+        std::uint64_t mantissa;
+        std::uint64_t power;  // the exponent's bits
+        std::uint16_t signExponent;
+    };
+    struct Slot {
+        Key key;
+        bool used;
+        Extended value;
+        bool Holds(const Key& k) const {
+            return used && key.mantissa == k.mantissa && key.signExponent == k.signExponent &&
+                   key.power == k.power;
+        }
+    };
+    struct Set {
+        std::array<Slot, 2> slots;
+    };
+    std::array<Set, std::size_t{1} << kSetBits> sets_;
+};
+
+// One table per term, per thread: solvers on several threads share nothing.
+struct ThreadTerms {
+    RecentTerms diameter, thickness, weight, obliquity;
+};
+
+ThreadTerms& Terms() {
+    // Zero-initialised, so no guard or destructor: an unused slot is unused.
+    thread_local ThreadTerms terms;
+    return terms;
+}
+
 bool PositiveFinite(double x) { return x > 0 && std::isfinite(x); }
+
+// The physical check, given the factor from the measure's unit to degrees.
+bool Physical(Quantity quantity, double number, Extended toDegrees) {
+    if (quantity != Quantity::angle) return PositiveFinite(number);
+    const Extended degrees = number * toDegrees;
+    return degrees >= 0 && degrees < 90;
+}
 
 std::string Printf(const char* format, Extended value) {
     char buffer[64];
@@ -75,10 +148,9 @@ Unit AnswerUnit(Quantity quantity, const Settings& settings) {
 }
 
 std::string_view PhysicalFault(Quantity quantity, const Measure& measure) {
-    if (quantity != Quantity::angle)
-        return PositiveFinite(measure.number) ? "" : "must be positive and finite";
-    const Extended degrees = measure.number * ConversionFactor(measure.unit, Unit::degree);
-    return degrees >= 0 && degrees < 90 ? "" : "must be at least 0° and below 90°";
+    if (Physical(quantity, measure.number, ConversionFactor(measure.unit, Unit::degree))) return "";
+    return quantity == Quantity::angle ? "must be at least 0° and below 90°"
+                                       : "must be positive and finite";
 }
 
 std::string InvalidMessage(Quantity quantity, const Measure& measure) {
@@ -107,10 +179,16 @@ PointSolver::PointSolver(const Settings& settings, Quantity unknown)
                                       : RelationUnit(Info(q).kind, settings.kConvention);
     answerUnit_ = AnswerUnit(unknown, settings);
     answerFactor_ = ConversionFactor(relationUnit_[Index(unknown)], answerUnit_);
+    for (int u = 0; u < kUnitCount; ++u) {
+        const Unit unit = static_cast<Unit>(u);
+        for (const Quantity q : kAllQuantities)
+            toRelation_[Index(q)][u] = ConversionFactor(unit, relationUnit_[Index(q)]);
+        toDegrees_[u] = ConversionFactor(unit, Unit::degree);
+    }
 }
 
 long double PointSolver::ToRelation(Quantity quantity, const Measure& measure) const {
-    return measure.number * ConversionFactor(measure.unit, relationUnit_[Index(quantity)]);
+    return measure.number * toRelation_[Index(quantity)][static_cast<int>(measure.unit)];
 }
 
 long double PointSolver::SolveRelation(const std::array<long double, kQuantityCount>& r) const {
@@ -119,10 +197,11 @@ long double PointSolver::SolveRelation(const std::array<long double, kQuantityCo
                    theta = r[Index(Quantity::angle)], b = r[Index(Quantity::thickness)],
                    k = r[Index(Quantity::kfactor)], v = r[Index(Quantity::strike)];
     // Each term is needed only when its quantity is given.
-    const auto dT = [&] { return Power(d, Extended{e.diameter}); };
-    const auto bT = [&] { return Power(b, Extended{e.thickness}); };
-    const auto mT = [&] { return Power(m, Extended{e.weight}); };
-    const auto cT = [&] { return Power(std::cos(theta), Extended{e.obliquity}); };
+    ThreadTerms& terms = Terms();
+    const auto dT = [&] { return terms.diameter.Get(d, e.diameter, Power); };
+    const auto bT = [&] { return terms.thickness.Get(b, e.thickness, Power); };
+    const auto mT = [&] { return terms.weight.Get(m, e.weight, Power); };
+    const auto cT = [&] { return terms.obliquity.Get(theta, e.obliquity, CosinePower); };
     switch (unknown_) {
         case Quantity::strike: return k * dT() * bT() / (mT() * cT());
         case Quantity::kfactor: return v * mT() * cT() / (dT() * bT());
@@ -142,7 +221,8 @@ PointResult PointSolver::Solve(const std::array<Measure, kQuantityCount>& given)
     std::array<Extended, kQuantityCount> r{};
     for (const Quantity q : kAllQuantities) {
         if (q == unknown_) continue;
-        if (!PhysicalFault(q, given[Index(q)]).empty())
+        const Measure& measure = given[Index(q)];
+        if (!Physical(q, measure.number, toDegrees_[static_cast<int>(measure.unit)]))
             return {Status::invalid, std::numeric_limits<double>::quiet_NaN(), q};
         r[Index(q)] = ToRelation(q, given[Index(q)]);
     }

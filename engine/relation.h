@@ -89,6 +89,11 @@ private:
     std::array<Unit, kQuantityCount> relationUnit_;
     Unit answerUnit_;
     long double answerFactor_;  // relation unit of the unknown -> answer unit
+    // ConversionFactor from each unit to each quantity's relation unit, and
+    // to degrees, worked out once: a solve is a few multiplications besides
+    // its powers, and each factor is a division.
+    std::array<std::array<long double, kUnitCount>, kQuantityCount> toRelation_;
+    std::array<long double, kUnitCount> toDegrees_;
 };
 
 // One problem: five measures given, one left out.

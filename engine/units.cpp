@@ -11,7 +11,7 @@ namespace {
 constexpr long double kPi = 3.141592653589793238462643383279502884L;
 
 // Indexed by Unit.
-constexpr std::array<UnitInfo, 13> kUnits = {{
+constexpr std::array<UnitInfo, kUnitCount> kUnits = {{
     {Unit::none, "", "", Kind::factor, 1},
     {Unit::millimetre, "mm", "mm", Kind::length, 0.001L},
     {Unit::centimetre, "cm", "cm", Kind::length, 0.01L},

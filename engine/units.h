@@ -22,6 +22,7 @@ enum class Unit {
     degree, radian,
     metre_per_second, foot_per_second,
 };
+inline constexpr int kUnitCount = 13;
 
 struct UnitInfo {
     Unit unit;

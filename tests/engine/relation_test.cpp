@@ -201,6 +201,35 @@ TEST(Solve, AnswersThatDoNotFitADoubleAreReported) {
     EXPECT_EQ(s.error, "the weight solved does not fit a double");
 }
 
+// The solver remembers the powers of values it has seen (per thread). Drawn
+// from small pools, values repeat under interleaved settings, in several
+// units (the same number in another unit is another argument); every strike
+// must still be the one the working computes afresh, bit for bit.
+TEST(PointSolver, RememberedTermsAreExactlyFreshOnes) {
+    std::mt19937_64 random(5);
+    std::uniform_int_distribution<int> pick(0, 39);
+    std::vector<Settings> settings(3);
+    settings[1].kConvention = UnitSystem::imperial;
+    settings[2].exponents = {0.8, 0.65, 0.55, 1.5};
+    const Unit lengths[] = {Unit::millimetre, Unit::inch};
+    const Unit masses[] = {Unit::kilogram, Unit::pound};
+    const Unit angles[] = {Unit::degree, Unit::radian};
+    for (int trial = 0; trial < 20000; ++trial) {
+        const Settings& s = settings[trial % 3];
+        const int u = pick(random) % 2;
+        Problem p;
+        p.given = {M(20 + 5 * pick(random), lengths[u]), M(1 + 2 * pick(random), masses[u]),
+                   M(0.01 * pick(random), angles[u]), M(20 + 7 * pick(random), lengths[1 - u]),
+                   M(2000 + 25 * pick(random), Unit::none), std::nullopt};
+        const Solution solution = Solve(p, s);
+        ASSERT_EQ(solution.result.status, Status::solved);
+        const PointSolver solver(s, Quantity::strike);
+        std::array<long double, kQuantityCount> r{};
+        for (const Quantity q : kAllQuantities) r[Index(q)] = solver.ToRelation(q, solution.values[Index(q)]);
+        EXPECT_EQ(solver.SolveRelation(r), WorkingOf(solution, s).strikeBack) << "trial " << trial;
+    }
+}
+
 TEST(Exponents, MustBePositive) {
     EXPECT_EQ(CheckExponents({}), "");
     EXPECT_EQ(CheckExponents({0.75, 0, 0.5, 1}), "the thickness exponent must be positive and finite (got 0)");
