@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 
 namespace demarre::engine {
 namespace {
@@ -80,10 +83,20 @@ struct ThreadTerms {
     RecentTerms diameter, thickness, weight, obliquity;
 };
 
+// Every thread's tables come from calloc on its first solve: fresh zero
+// pages, touched only where a term lands, so a program that solves once (or a
+// thread that never solves) pays nothing for the memory. Zero is an unused slot.
+struct FreeTerms {
+    void operator()(ThreadTerms* terms) const { std::free(terms); }
+};
+
 ThreadTerms& Terms() {
-    // Zero-initialised, so no guard or destructor: an unused slot is unused.
-    thread_local ThreadTerms terms;
-    return terms;
+    thread_local std::unique_ptr<ThreadTerms, FreeTerms> terms;
+    if (!terms) {
+        terms.reset(static_cast<ThreadTerms*>(std::calloc(1, sizeof(ThreadTerms))));
+        if (!terms) throw std::bad_alloc();
+    }
+    return *terms;
 }
 
 bool PositiveFinite(double x) { return x > 0 && std::isfinite(x); }
