@@ -2,7 +2,13 @@
 
 #include <array>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdint>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -45,76 +51,156 @@ bool WriteFailed(BatchFault& fault) {
     return Fail(fault, 0, std::string("cannot write the output: ") + std::strerror(errno));
 }
 
-}  // namespace
-
-bool RunCsvBatch(ByteSource& input, ByteSink& output, BatchFault& fault) {
-    CsvReader reader(input);
-    OutputBuffer out(output);
-
-    const CsvReader::Result first = reader.Next();
-    if (first == CsvReader::Result::Error) return Fail(fault, reader.Line(), reader.ErrorText());
-    if (first == CsvReader::Result::End) return Fail(fault, 1, "the input is empty: no header row");
-
-    // Which cell holds which field, and where the status goes.
-    const std::vector<std::string_view>& header = reader.Cells();
-    const std::size_t width = header.size();
-    std::array<int, kFields> column;
-    column.fill(kAbsent);
+// Where each field, the status and the added columns go: read from the
+// header once, used for every row.
+struct Layout {
+    std::size_t width = 0;  // cells in the header
+    std::array<int, kFields> column{};
     int statusColumn = kAbsent;
+    std::vector<Field> added;  // solvable fields the header lacks, in output order
+    std::string_view lineEnd;
+};
+
+// Reads the header: false with `fault` set when it cannot be used.
+bool ReadHeader(const std::vector<std::string_view>& header, long line, Layout& layout,
+                BatchFault& fault) {
+    layout.width = header.size();
+    layout.column.fill(kAbsent);
     bool anyKnown = false;
-    for (std::size_t i = 0; i < width; ++i) {
+    for (std::size_t i = 0; i < layout.width; ++i) {
         const std::string_view name = HeaderName(header[i]);
         // A status column of its own (as in this program's output) takes the
         // status again, so output read back in keeps its shape.
-        if (statusColumn == kAbsent && SameNameIgnoringCase(name, "status"))
-            statusColumn = static_cast<int>(i);
+        if (layout.statusColumn == kAbsent && SameNameIgnoringCase(name, "status"))
+            layout.statusColumn = static_cast<int>(i);
         for (std::size_t f = 0; f < kFields; ++f) {
             if (!SameNameIgnoringCase(name, kFieldNames[f])) continue;
-            if (column[f] != kAbsent)
-                return Fail(
-                    fault, reader.Line(),
-                    "the column " + std::string(kFieldNames[f]) + " appears twice in the header");
-            column[f] = static_cast<int>(i);
+            if (layout.column[f] != kAbsent)
+                return Fail(fault, line,
+                            "the column " + std::string(kFieldNames[f]) +
+                                " appears twice in the header");
+            layout.column[f] = static_cast<int>(i);
             anyKnown = true;
         }
     }
     if (!anyKnown)
-        return Fail(fault, reader.Line(),
+        return Fail(fault, line,
                     "the header names none of the columns diameter, weight, angle, thickness, "
                     "kfactor, strike");
     // Without these every row would fail its first check. (A missing angle
     // is a blank one, which reads as 0 degrees, as a left-out --angle does.)
     for (const Field f : {Field::Diameter, Field::Weight})
-        if (column[static_cast<int>(f)] == kAbsent)
-            return Fail(fault, reader.Line(),
+        if (layout.column[static_cast<int>(f)] == kAbsent)
+            return Fail(fault, line,
                         "the header has no column " + std::string(FieldName(f)) +
                             ", which every row needs");
-
     // A quantity the Go may solve but the header lacks gets a column of its
     // own after the file's columns, so that no answer is dropped on the way out.
-    std::vector<Field> added;
     for (const Field f : {Field::Thickness, Field::KFactor, Field::Strike})
-        if (column[static_cast<int>(f)] == kAbsent) added.push_back(f);
+        if (layout.column[static_cast<int>(f)] == kAbsent) layout.added.push_back(f);
+    return true;
+}
 
-    const std::string_view lineEnd = reader.LineEnd();
+void WriteHeader(const Layout& layout, const std::vector<std::string_view>& header,
+                 bool byteOrderMark, OutputBuffer& out) {
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (reader.HadByteOrderMark()) out.Append(kByteOrderMark);
-    for (std::size_t i = 0; i < width; ++i) {
+    if (byteOrderMark) out.Append(kByteOrderMark);
+    for (std::size_t i = 0; i < layout.width; ++i) {
         if (i > 0) out.Append(',');
         // A first cell that itself starts with a byte order mark is quoted,
         // so that reading the output again does not take it for one.
         AppendCsvCell(out, header[i], i == 0 && header[i].substr(0, 3) == kByteOrderMark);
     }
-    for (const Field f : added) {
+    for (const Field f : layout.added) {
         out.Append(',');
         out.Append(FieldName(f));
     }
-    if (statusColumn == kAbsent) out.Append(",status");
-    out.Append(lineEnd);
+    if (layout.statusColumn == kAbsent) out.Append(",status");
+    out.Append(layout.lineEnd);
+}
 
+// Solves one data row and writes its line. `plain` says the cells lie one
+// after the other in memory with a comma between each (CsvReader::Plain), so
+// the row's own bytes can be copied around the cells that change.
+void AnswerRow(const Layout& layout, GoForm& form, const std::vector<std::string_view>& cells,
+               bool plain, OutputBuffer& out, std::string& scratch) {
+    // A blank line stays a blank line: it holds no row to answer.
+    if (cells.size() == 1 && cells[0].empty() && plain) {
+        out.Append(layout.lineEnd);
+        return;
+    }
+    const std::size_t width = layout.width;
+    const int statusColumn = layout.statusColumn;
+
+    // The row's answer: the solved cell's text, or the status. A row wider
+    // than the header is not solved: its cells cannot be matched to the
+    // columns (an unquoted comma in a name, say).
+    std::string_view solvedText, status;
+    Field solvedField = Field::Diameter;
+    int solvedColumn = kAbsent;
+    if (cells.size() > width) {
+        scratch = "a row of " + std::to_string(cells.size()) + " cells, more than the " +
+                  std::to_string(width) + " of the header";
+        status = scratch;
+    } else {
+        std::array<std::string_view, kFields> texts;
+        for (std::size_t f = 0; f < kFields; ++f) {
+            const int at = layout.column[f];
+            texts[f] = at != kAbsent && static_cast<std::size_t>(at) < cells.size()
+                           ? cells[at]
+                           : std::string_view{};
+        }
+        const GoAnswer answer = form.Go(texts);
+        if (answer.outcome.kind == GoOutcome::Kind::Solved) {
+            solvedField = answer.outcome.field;
+            solvedColumn = layout.column[static_cast<int>(solvedField)];
+            solvedText = TrimPadding(answer.text);
+        } else {
+            status = answer.text;
+        }
+    }
+    const bool solved = !solvedText.empty();
+
+    // The file's columns, with the solved cell and the status cell replaced;
+    // the cells of a short row's missing columns are empty.
+    const std::size_t kept = cells.size() < width ? cells.size() : width;
+    int replaced[2] = {solvedColumn, statusColumn};
+    if (replaced[1] < replaced[0]) std::swap(replaced[0], replaced[1]);
+    const auto replacement = [&](int i) { return i == solvedColumn ? solvedText : status; };
+    if (plain) {
+        // The row's own bytes, around the replaced cells.
+        const char* at = cells.front().data();
+        for (const int i : replaced) {
+            if (i == kAbsent || static_cast<std::size_t>(i) >= kept) continue;
+            out.Append({at, static_cast<std::size_t>(cells[i].data() - at)});
+            AppendCsvCell(out, replacement(i));
+            at = cells[i].data() + cells[i].size();
+        }
+        const char* const rowEnd = cells[kept - 1].data() + cells[kept - 1].size();
+        out.Append({at, static_cast<std::size_t>(rowEnd - at)});
+    }
+    for (std::size_t i = plain ? kept : 0; i < width; ++i) {
+        if (i > 0) out.Append(',');
+        if (static_cast<int>(i) == solvedColumn || static_cast<int>(i) == statusColumn)
+            AppendCsvCell(out, replacement(static_cast<int>(i)));
+        else if (i < kept)
+            AppendCsvCell(out, cells[i]);
+    }
+    for (const Field f : layout.added) {
+        out.Append(',');
+        if (solved && solvedField == f) out.Append(solvedText);
+    }
+    if (statusColumn == kAbsent) {
+        out.Append(',');
+        AppendCsvCell(out, status);
+    }
+    out.Append(layout.lineEnd);
+}
+
+// One core: every row straight from the reader's block to the output.
+bool RunInOrder(CsvReader& reader, const Layout& layout, OutputBuffer& out, BatchFault& fault) {
     GoForm form;
-    std::array<std::string_view, kFields> texts;
-    std::string tooWide;
+    std::string scratch;
     for (;;) {
         const CsvReader::Result result = reader.Next();
         if (result == CsvReader::Result::End) break;
@@ -122,79 +208,206 @@ bool RunCsvBatch(ByteSource& input, ByteSink& output, BatchFault& fault) {
             if (!out.Flush()) return WriteFailed(fault);
             return Fail(fault, reader.Line(), reader.ErrorText());
         }
-        const std::vector<std::string_view>& cells = reader.Cells();
-        // A blank line stays a blank line: it holds no row to answer.
-        if (cells.size() == 1 && cells[0].empty() && reader.Plain()) {
-            out.Append(lineEnd);
-            continue;
-        }
-
-        // The row's answer: the solved cell's text, or the status. A row
-        // wider than the header is not solved: its cells cannot be matched to
-        // the columns (an unquoted comma in a name, say).
-        std::string_view solvedText, status;
-        Field solvedField = Field::Diameter;
-        int solvedColumn = kAbsent;
-        if (cells.size() > width) {
-            tooWide = "a row of " + std::to_string(cells.size()) + " cells, more than the " +
-                      std::to_string(width) + " of the header";
-            status = tooWide;
-        } else {
-            for (std::size_t f = 0; f < kFields; ++f) {
-                const int at = column[f];
-                texts[f] = at != kAbsent && static_cast<std::size_t>(at) < cells.size()
-                               ? cells[at]
-                               : std::string_view{};
-            }
-            const GoAnswer answer = form.Go(texts);
-            if (answer.outcome.kind == GoOutcome::Kind::Solved) {
-                solvedField = answer.outcome.field;
-                solvedColumn = column[static_cast<int>(solvedField)];
-                solvedText = TrimPadding(answer.text);
-            } else {
-                status = answer.text;
-            }
-        }
-        const bool solved = !solvedText.empty();
-
-        // The file's columns, with the solved cell and the status cell
-        // replaced; the cells of a short row's missing columns are empty.
-        const std::size_t kept = cells.size() < width ? cells.size() : width;
-        int replaced[2] = {solvedColumn, statusColumn};
-        if (replaced[1] < replaced[0]) std::swap(replaced[0], replaced[1]);
-        const auto replacement = [&](int i) { return i == solvedColumn ? solvedText : status; };
-        if (reader.Plain()) {
-            // The row's own bytes, around the replaced cells.
-            const char* at = cells.front().data();
-            for (const int i : replaced) {
-                if (i == kAbsent || static_cast<std::size_t>(i) >= kept) continue;
-                out.Append({at, static_cast<std::size_t>(cells[i].data() - at)});
-                AppendCsvCell(out, replacement(i));
-                at = cells[i].data() + cells[i].size();
-            }
-            const char* const rowEnd = cells[kept - 1].data() + cells[kept - 1].size();
-            out.Append({at, static_cast<std::size_t>(rowEnd - at)});
-        }
-        for (std::size_t i = reader.Plain() ? kept : 0; i < width; ++i) {
-            if (i > 0) out.Append(',');
-            if (static_cast<int>(i) == solvedColumn || static_cast<int>(i) == statusColumn)
-                AppendCsvCell(out, replacement(static_cast<int>(i)));
-            else if (i < kept)
-                AppendCsvCell(out, cells[i]);
-        }
-        for (const Field f : added) {
-            out.Append(',');
-            if (solved && solvedField == f) out.Append(solvedText);
-        }
-        if (statusColumn == kAbsent) {
-            out.Append(',');
-            AppendCsvCell(out, status);
-        }
-        out.Append(lineEnd);
+        AnswerRow(layout, form, reader.Cells(), reader.Plain(), out, scratch);
         if (out.Failed()) return WriteFailed(fault);
     }
     if (!out.Flush()) return WriteFailed(fault);
     return true;
+}
+
+// Several cores. The reading thread copies rows into chunks of about
+// kChunkBytes; workers answer whole chunks, each into its own text; the
+// reading thread writes the finished chunks in input order. At most
+// 2 * jobs + 2 chunks are held at once, so memory stays flat.
+class ChunkPipeline {
+public:
+    ChunkPipeline(const Layout& layout, int jobs, std::size_t chunkBytes)
+        : layout_(layout), chunkBytes_(chunkBytes), limit_(2 * jobs + 2) {
+        for (int i = 0; i < jobs; ++i) workers_.emplace_back([this] { Work(); });
+    }
+    ~ChunkPipeline() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        workAvailable_.notify_all();
+        for (std::thread& worker : workers_) worker.join();
+    }
+
+    bool Run(CsvReader& reader, ByteSink& sink, BatchFault& fault) {
+        std::unique_ptr<Chunk> chunk = TakeSpare();
+        for (;;) {
+            const CsvReader::Result result = reader.Next();
+            if (result == CsvReader::Result::Record) {
+                chunk->Add(reader.Cells(), reader.Plain());
+                if (chunk->bytes.size() < chunkBytes_ && chunk->rows.size() < kChunkRows) continue;
+            }
+            if (!chunk->rows.empty()) {
+                if (!Submit(std::move(chunk), sink)) return WriteFailed(fault);
+                chunk = TakeSpare();
+            }
+            if (result == CsvReader::Result::Record) continue;
+            if (!WriteFinished(sink, 0)) return WriteFailed(fault);
+            if (result == CsvReader::Result::Error)
+                return Fail(fault, reader.Line(), reader.ErrorText());
+            return true;
+        }
+    }
+
+private:
+    static constexpr std::size_t kChunkRows = 8192;
+
+    struct Chunk {
+        struct Row {
+            std::uint32_t firstCell, cellCount;
+            bool plain;
+        };
+        std::string bytes;  // the rows' cells
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> cells;  // offset and size in bytes
+        std::vector<Row> rows;
+        std::string out;
+        bool done = false;
+
+        // Empties the chunk for reuse, keeping its memory.
+        void Clear() {
+            bytes.clear();
+            cells.clear();
+            rows.clear();
+            out.clear();
+            done = false;
+        }
+
+        void Add(const std::vector<std::string_view>& record, bool plain) {
+            rows.push_back({static_cast<std::uint32_t>(cells.size()),
+                            static_cast<std::uint32_t>(record.size()), plain});
+            if (plain) {
+                // The cells and the commas between them, in one piece, so the
+                // row's bytes can be copied through as they are.
+                const char* const begin = record.front().data();
+                const std::size_t base = bytes.size();
+                bytes.append(begin, record.back().data() + record.back().size());
+                for (const std::string_view cell : record)
+                    cells.emplace_back(base + (cell.data() - begin), cell.size());
+            } else {
+                for (const std::string_view cell : record) {
+                    cells.emplace_back(bytes.size(), cell.size());
+                    bytes.append(cell);
+                }
+            }
+        }
+    };
+
+    // Hands `chunk` to the workers, first writing finished chunks until there
+    // is room for it. False when a write failed.
+    bool Submit(std::unique_ptr<Chunk> chunk, ByteSink& sink) {
+        if (!WriteFinished(sink, limit_ - 1)) return false;
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(chunk));
+        }
+        workAvailable_.notify_one();
+        return true;
+    }
+
+    // A written chunk's memory serves again: no page is freed and faulted in
+    // anew for every chunk.
+    std::unique_ptr<Chunk> TakeSpare() {
+        std::lock_guard lock(mutex_);
+        if (spare_.empty()) return std::make_unique<Chunk>();
+        std::unique_ptr<Chunk> chunk = std::move(spare_.back());
+        spare_.pop_back();
+        chunk->Clear();
+        return chunk;
+    }
+
+    // Writes finished chunks in order until at most `keep` are held.
+    bool WriteFinished(ByteSink& sink, std::size_t keep) {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (!held_.empty() && held_.front()->done) {
+                std::unique_ptr<Chunk> finished = std::move(held_.front());
+                held_.pop_front();
+                lock.unlock();
+                const bool written = sink.Write(finished->out);
+                lock.lock();
+                if (!written) return false;
+                spare_.push_back(std::move(finished));
+                continue;
+            }
+            if (held_.size() + queue_.size() <= keep) return true;
+            chunkDone_.wait(lock);
+        }
+    }
+
+    void Work() {
+        GoForm form;
+        std::string scratch;
+        std::vector<std::string_view> cells;
+        StringSink text;
+        for (;;) {
+            Chunk* chunk = nullptr;
+            {
+                std::unique_lock lock(mutex_);
+                workAvailable_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                if (stopping_) return;
+                held_.push_back(std::move(queue_.front()));
+                queue_.pop_front();
+                chunk = held_.back().get();
+            }
+            text.text.clear();
+            {
+                OutputBuffer out(text);
+                for (const Chunk::Row& row : chunk->rows) {
+                    cells.clear();
+                    for (std::uint32_t i = 0; i < row.cellCount; ++i) {
+                        const auto [offset, size] = chunk->cells[row.firstCell + i];
+                        cells.emplace_back(chunk->bytes.data() + offset, size);
+                    }
+                    AnswerRow(layout_, form, cells, row.plain, out, scratch);
+                }
+                out.Flush();
+            }
+            {
+                std::lock_guard lock(mutex_);
+                chunk->out.swap(text.text);
+                chunk->done = true;
+            }
+            chunkDone_.notify_all();
+        }
+    }
+
+    const Layout& layout_;
+    const std::size_t chunkBytes_;
+    const std::size_t limit_;
+    std::mutex mutex_;
+    std::condition_variable workAvailable_, chunkDone_;
+    std::deque<std::unique_ptr<Chunk>> queue_;  // not yet taken by a worker
+    std::deque<std::unique_ptr<Chunk>> held_;   // taken, in input order
+    std::vector<std::unique_ptr<Chunk>> spare_;  // written, to be filled again
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace
+
+bool RunCsvBatch(ByteSource& input, ByteSink& output, BatchFault& fault,
+                 const BatchOptions& options) {
+    CsvReader reader(input);
+    OutputBuffer out(output);
+
+    const CsvReader::Result first = reader.Next();
+    if (first == CsvReader::Result::Error) return Fail(fault, reader.Line(), reader.ErrorText());
+    if (first == CsvReader::Result::End) return Fail(fault, 1, "the input is empty: no header row");
+
+    Layout layout;
+    if (!ReadHeader(reader.Cells(), reader.Line(), layout, fault)) return false;
+    layout.lineEnd = reader.LineEnd();
+    WriteHeader(layout, reader.Cells(), reader.HadByteOrderMark(), out);
+
+    if (options.jobs <= 1) return RunInOrder(reader, layout, out, fault);
+    if (!out.Flush()) return WriteFailed(fault);
+    ChunkPipeline pipeline(layout, options.jobs, options.chunkBytes);
+    return pipeline.Run(reader, output, fault);
 }
 
 }  // namespace demarre::cli

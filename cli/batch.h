@@ -14,6 +14,7 @@
 // wider than the header is not solved and says so in its status. One row in
 // memory at a time.
 
+#include <cstddef>
 #include <string>
 
 #include "cli/streams.h"
@@ -27,9 +28,18 @@ struct BatchFault {
     int error = 0;
 };
 
+struct BatchOptions {
+    // Threads that answer rows. With more than one, the reading thread hands
+    // them chunks of about `chunkBytes` of input and writes their answers in
+    // input order: the output is the same bytes whatever the count.
+    int jobs = 1;
+    std::size_t chunkBytes = std::size_t{1} << 18;
+};
+
 // Writes the answer to every row of `input` to `output`, in order. True when
 // the input was read whole (rows that fail their checks included); false on
 // a malformed file, after every row before the fault has been written.
-bool RunCsvBatch(ByteSource& input, ByteSink& output, BatchFault& fault);
+bool RunCsvBatch(ByteSource& input, ByteSink& output, BatchFault& fault,
+                 const BatchOptions& options = {});
 
 }  // namespace demarre::cli

@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <array>
@@ -11,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "cli/batch.h"
 #include "cli/go_form.h"
@@ -27,7 +30,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: demarre-cli [--diameter MM] [--weight KG] [--angle DEGREES]\n"
     "                   [--thickness MM] [--kfactor K] [--strike M/S] [--json]\n"
-    "       demarre-cli --csv FILE      (FILE may be - for standard input)\n"
+    "       demarre-cli --csv FILE [--jobs N]   (FILE may be - for standard input)\n"
     "       demarre-cli --help\n"
     "\n"
     "Each value is read exactly as if typed into that field of the calculator;\n"
@@ -39,6 +42,7 @@ constexpr const char* kUsage =
     "--csv reads a CSV file whose header names some of the columns diameter,\n"
     "weight, angle, thickness, kfactor and strike (other columns pass through),\n"
     "solves every row and writes the rows again with a last column 'status'.\n"
+    "--jobs N solves on N threads (default: every core); the output is the same.\n"
     "\n"
     "Exit status: 0 solved (or the CSV file read whole), 1 a field out of range\n"
     "(or a malformed or unreadable CSV file), 2 a usage error, 3 not exactly one\n"
@@ -49,7 +53,26 @@ struct Options {
     std::array<std::optional<std::string_view>, 6> fields;
     bool json = false;
     std::optional<std::string_view> csv;
+    std::optional<std::string_view> jobs;
 };
+
+// The processors this process may run on.
+int AvailableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+    const unsigned count = std::thread::hardware_concurrency();
+    return count > 0 ? static_cast<int>(count) : 1;
+}
+
+// --jobs N: a count from 1 to 1024, in plain decimal digits.
+std::optional<int> JobCount(std::string_view text) {
+    int count = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (error != std::errc{} || end != text.data() + text.size() || count < 1 || count > 1024 ||
+        text.front() == '+')
+        return std::nullopt;
+    return count;
+}
 
 // Parses `argv` into `options`; a usage error or --help ends the program with
 // the returned status. After a fault the rest is still scanned for --json, so
@@ -84,6 +107,7 @@ std::optional<int> Parse(int argc, const char* const* argv, Options& options) {
         const std::string_view name = arg.substr(2);
         std::optional<std::string_view>* slot = nullptr;
         if (name == "csv") slot = &options.csv;
+        if (name == "jobs") slot = &options.jobs;
         for (std::size_t f = 0; f < kFieldNames.size() && !slot; ++f)
             if (name == kFieldNames[f]) slot = &options.fields[f];
         if (!slot) {
@@ -99,6 +123,12 @@ std::optional<int> Parse(int argc, const char* const* argv, Options& options) {
             value = argv[++i];
         }
         if (!*slot) *slot = *value;
+    }
+    if (fault.empty() && options.jobs) {
+        if (!options.csv)
+            note("--jobs applies to --csv only");
+        else if (!JobCount(*options.jobs))
+            note("--jobs takes a count from 1 to 1024, not '" + Printable(*options.jobs) + "'");
     }
     if (fault.empty() && options.csv) {
         if (options.json)
@@ -169,7 +199,7 @@ int SolveOnce(const Options& options) {
     return status;
 }
 
-int RunBatch(std::string_view path) {
+int RunBatch(std::string_view path, int jobs) {
     const bool standardInput = path == "-";
     const std::string name = standardInput ? "standard input" : Printable(path);
     int fd = STDIN_FILENO;
@@ -183,7 +213,9 @@ int RunBatch(std::string_view path) {
     FdSource input(fd);
     FdSink output(STDOUT_FILENO);
     BatchFault fault;
-    const bool whole = RunCsvBatch(input, output, fault);
+    BatchOptions batch;
+    batch.jobs = jobs;
+    const bool whole = RunCsvBatch(input, output, fault, batch);
     if (!standardInput) ::close(fd);
     if (whole) return kExitSolved;
     if (fault.writeFailed) {
@@ -212,7 +244,9 @@ int RunCommandLine(int argc, const char* const* argv) {
     }
     Options options;
     if (const std::optional<int> status = Parse(argc, argv, options)) return *status;
-    const int status = options.csv ? RunBatch(*options.csv) : SolveOnce(options);
+    const int status =
+        options.csv ? RunBatch(*options.csv, options.jobs ? *JobCount(*options.jobs) : AvailableCores())
+                    : SolveOnce(options);
     return FinishOutput(status);
 }
 

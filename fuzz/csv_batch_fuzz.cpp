@@ -3,6 +3,7 @@
 //  - the records, and the fault if any, do not depend on where the input's
 //    blocks break (the first byte picks a read size);
 //  - every record accepted, written again, reads back as the same cells;
+//  - the batch on two threads writes the same bytes as on one;
 //  - the batch never loses a row it accepted: its output reads back whole,
 //    with one row per accepted row, in order, each as wide as the header plus
 //    the added columns and the status (or blank for a blank line), and the
@@ -129,6 +130,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     demarre::cli::BatchFault fault;
     const bool readWhole = demarre::cli::RunCsvBatch(input, output, fault);
     Check(!readWhole || !whole.failed);
+    // On several threads, in chunks of any size: the same bytes and fault.
+    {
+        demarre::cli::MemorySource again(text, chunk);
+        demarre::cli::StringSink threaded;
+        demarre::cli::BatchFault threadedFault;
+        const bool threadedWhole = demarre::cli::RunCsvBatch(
+            again, threaded, threadedFault, {.jobs = 2, .chunkBytes = std::size_t{1} + data[0] % 64});
+        Check(threadedWhole == readWhole);
+        Check(threaded.text == output.text);
+        Check(threadedFault.line == fault.line && threadedFault.text == fault.text);
+    }
     const Reading written = ReadAll(output.text, output.text.size() + 1, 1 << 16);
     Check(!written.failed);
     if (written.records.empty()) {

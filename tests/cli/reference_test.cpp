@@ -102,11 +102,15 @@ TEST(Reference, BatchesWriteAsRecorded) {
     for (const auto& b : batches) {
         ASSERT_EQ(b.size(), 3u);
         const std::string folder = std::string(DEMARRE_REFERENCE_DATA) + "/batches/";
-        const CliRun run = RunCli({"--csv", "-"}, ReadFile(folder + b[0] + ".csv"));
-        SCOPED_TRACE(b[0]);
-        EXPECT_EQ(run.status, std::stoi(b[1]));
-        EXPECT_TRUE(run.out == ReadFile(folder + b[0] + ".out")) << "stdout differs";
-        EXPECT_EQ(run.err, b[2]);
+        // The default thread count, one thread, and more threads than cores.
+        for (const char* jobs : {"--jobs=2", "--jobs=1", "--jobs=5"}) {
+            const CliRun run =
+                RunCli({"--csv", "-", jobs}, ReadFile(folder + b[0] + ".csv"));
+            SCOPED_TRACE(b[0] + " " + jobs);
+            EXPECT_EQ(run.status, std::stoi(b[1]));
+            EXPECT_TRUE(run.out == ReadFile(folder + b[0] + ".out")) << "stdout differs";
+            EXPECT_EQ(run.err, b[2]);
+        }
     }
 }
 

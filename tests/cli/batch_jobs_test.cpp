@@ -1,0 +1,113 @@
+// The batch on several threads writes the very bytes it writes on one, in the
+// same order, whatever the chunk size and thread count, up to and including a
+// fault; and a failed write ends it without hanging.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/batch.h"
+#include "cli/streams.h"
+
+namespace demarre::cli {
+namespace {
+
+struct Outcome {
+    std::string out;
+    bool whole = false;
+    long line = 0;
+    std::string fault;
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome Batch(const std::string& input, int jobs, std::size_t chunkBytes) {
+    MemorySource source(input, 1000);
+    StringSink sink;
+    BatchFault fault;
+    Outcome outcome;
+    outcome.whole = RunCsvBatch(source, sink, fault, {.jobs = jobs, .chunkBytes = chunkBytes});
+    outcome.out = std::move(sink.text);
+    outcome.line = fault.line;
+    outcome.fault = fault.text;
+    return outcome;
+}
+
+std::string ReferenceBatch(const std::string& name) {
+    std::ifstream in(std::string(DEMARRE_REFERENCE_DATA) + "/batches/" + name + ".csv",
+                     std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Rows of every shape, in random order: solved, failed, gate stops, quoted
+// cells with line breaks, blank lines, short and wide rows.
+std::string MixedRows(int rows, unsigned seed) {
+    std::mt19937 random(seed);
+    const char* const shapes[] = {
+        "a,57,3.14,0,114,2400,\n",          "b,57,3.14,0,,2400,973.8\n",
+        "c,300,3.14,0,114,2400,\n",         "\"d, \"\"quoted\"\"\",57,3.14,0,114,,973.8\n",
+        "\"e\nf\",57,3.14,30,114,2400,\n",  "\n",
+        "g,57,3.14\n",                      "h,57,3.14,0,114,2400,,extra\n",
+        "i,57,3.14,0,114,,\n",              "j,2e1,2e-1,0,3e2,,200\n"};
+    std::string text = "name,diameter,weight,angle,thickness,kfactor,strike\n";
+    for (int i = 0; i < rows; ++i) text += shapes[random() % std::size(shapes)];
+    return text;
+}
+
+TEST(BatchJobs, SameBytesForAnyThreadCountAndChunkSize) {
+    const std::vector<std::pair<std::string, std::string>> inputs = {
+        {"mixed rows", MixedRows(3000, 1)},
+        {"mixed rows ending in a fault", MixedRows(500, 2) + "\"never closed,1\n"},
+        {"reference mixed_lf", ReferenceBatch("mixed_lf")},
+        {"reference reordered_crlf", ReferenceBatch("reordered_crlf")},
+        {"reference cr_only", ReferenceBatch("cr_only")},
+        {"header only", "diameter,weight\n"},
+    };
+    for (const auto& [name, input] : inputs) {
+        const Outcome one = Batch(input, 1, 1 << 18);
+        for (const int jobs : {2, 3, 5})
+            for (const std::size_t chunk : {std::size_t{1}, std::size_t{100}, std::size_t{1} << 18})
+                ASSERT_EQ(Batch(input, jobs, chunk), one)
+                    << name << ", " << jobs << " jobs, chunks of " << chunk << " bytes";
+    }
+}
+
+// Takes `room` bytes, then fails as a full disk does.
+class FillingSink final : public ByteSink {
+public:
+    explicit FillingSink(std::size_t room) : room_(room) {}
+    bool Write(std::string_view data) override {
+        if (data.size() > room_) {
+            errno = ENOSPC;
+            return false;
+        }
+        room_ -= data.size();
+        return true;
+    }
+
+private:
+    std::size_t room_;
+};
+
+TEST(BatchJobs, FailedWriteEndsTheBatchOnAnyThreadCount) {
+    const std::string input = MixedRows(20000, 3);
+    for (const int jobs : {1, 2, 4}) {
+        for (const std::size_t room : {std::size_t{0}, std::size_t{100}, std::size_t{200000}}) {
+            MemorySource source(input);
+            FillingSink sink(room);
+            BatchFault fault;
+            EXPECT_FALSE(RunCsvBatch(source, sink, fault, {.jobs = jobs, .chunkBytes = 512}));
+            EXPECT_TRUE(fault.writeFailed) << jobs << " jobs, room " << room;
+            EXPECT_EQ(fault.error, ENOSPC);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace demarre::cli
