@@ -19,6 +19,7 @@
 #include "cli/go_form.h"
 #include "cli/fit_command.h"
 #include "cli/messages.h"
+#include "cli/run_command.h"
 #include "cli/solve_command.h"
 #include "cli/sweep_command.h"
 #include "cli/streams.h"
@@ -241,6 +242,9 @@ int RunCommandLine(int argc, const char* const* argv) {
         if (run) {
             return FinishOutput(run(argc - 1, argv + 1));
         }
+    }
+    if (argc > 1 && std::string_view(argv[1]) == "run") {
+        return FinishOutput(RunScenarioCommand(argc - 1, argv + 1));
     }
     Options options;
     if (const std::optional<int> status = Parse(argc, argv, options)) return *status;

@@ -1,0 +1,113 @@
+#include "cli/run_command.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "cli/command_line.h"
+#include "cli/general_options.h"
+#include "cli/messages.h"
+#include "engine/scenario.h"
+#include "engine/study.h"
+#include "engine/sweep.h"
+
+namespace demarre::cli {
+namespace {
+
+// Far more than any study; a bigger file is not one.
+constexpr std::size_t kMaxScenarioSize = 16 * 1024 * 1024;
+
+int Fail(int status, const std::string& message) {
+    Put(stderr, "demarre-cli run: " + Printable(message) + "\n");
+    return status;
+}
+
+// The file's bytes, or why not.
+std::optional<std::string> ReadFile(const std::string& path, std::string& error) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                         std::fclose);
+    if (!file) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[1 << 16];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get())) {
+        text.append(buffer, n);
+        if (text.size() > kMaxScenarioSize) {
+            error = "larger than 16 MiB: not a scenario";
+            return std::nullopt;
+        }
+    }
+    if (std::ferror(file.get())) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    return text;
+}
+
+}  // namespace
+
+int RunScenarioCommand(int argc, const char* const* argv) {
+    CLI::App app(
+        "Writes a table of a study saved by demarre-workbench (FILE.demarre.json) as CSV:\n"
+        "the Sweep tab's table exactly as `demarre-cli sweep` writes it for the same\n"
+        "values, or the Compare tab's (the varied quantity, then the thickness each\n"
+        "shell perforates).\n\n"
+        "Exit status: 0 written, 1 the file or a value in it cannot be used, 2 usage,\n"
+        "3 the sweep leaves not exactly one quantity to solve, 5 the output could not\n"
+        "be written.",
+        "demarre-cli run");
+    std::string path;
+    std::string table = "sweep";
+    std::string output;
+    app.add_option("FILE", path, "The study (*.demarre.json)")->required();
+    app.add_option("--table", table, "Which table: sweep (default) or compare")
+        ->check(CLI::IsMember({"sweep", "compare"}));
+    app.add_option("-o,--output", output, "Write the CSV to this file instead of standard output");
+    if (const auto status = ParseOrExit(app, argc, argv)) return *status;
+
+    std::string error;
+    const auto text = ReadFile(path, error);
+    if (!text) return Fail(kExitFailed, path + ": " + error);
+    const auto scenario = engine::ReadScenario(*text, error);
+    if (!scenario) return Fail(kExitFailed, path + ": " + error);
+
+    std::FILE* out = stdout;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, std::fclose);
+    if (!output.empty()) {
+        file.reset(std::fopen(output.c_str(), "wb"));
+        if (!file) return Fail(kExitFailed, output + ": " + std::strerror(errno));
+        out = file.get();
+    }
+
+    if (table == "compare") {
+        const engine::CompareTable compare =
+            engine::EvaluateCompare(scenario->compare, scenario->settings);
+        if (!compare.error.empty()) return Fail(kExitFailed, "compare: " + compare.error);
+        Put(out, engine::CompareCsv(compare));
+    } else {
+        const engine::SweepReading reading = engine::ReadSweep(scenario->sweep, scenario->settings);
+        if (!reading.spec)
+            return Fail(reading.fault.ExitStatus(), "sweep: " + reading.fault.message);
+        // Streamed a block at a time, as sweep does: memory stays flat.
+        const bool wide = scenario->sweep.wide && reading.spec->axes.size() > 1;
+        engine::SweepCsv csv(*reading.spec, wide);
+        std::string block = csv.Header();
+        engine::RunSweep(*reading.spec, [&](const engine::SweepRow& row) {
+            csv.AppendRow(row, block);
+            if (block.size() >= (1 << 16)) {
+                Put(out, block);
+                block.clear();
+            }
+        });
+        Put(out, block);
+    }
+    if (file && (std::fflush(file.get()) != 0 || std::ferror(file.get())))
+        return Fail(kExitWriteFailed, output + ": " + std::strerror(errno));
+    return kExitSolved;
+}
+
+}  // namespace demarre::cli
