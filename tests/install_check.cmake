@@ -1,0 +1,27 @@
+# Installs the build into a scratch prefix and checks that every piece a
+# user needs is there: cmake -DBUILD=... -DPREFIX=... -DGUI=ON|OFF -P install_check.cmake
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
+                RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed")
+endif()
+set(wanted
+  bin/demarre-cli
+  share/man/man1/demarre-cli.1
+  share/bash-completion/completions/demarre-cli
+  share/doc/demarre/LICENSE)
+if(GUI)
+  list(APPEND wanted bin/demarre share/man/man1/demarre.1 share/applications/demarre.desktop
+       share/icons/hicolor/32x32/apps/demarre.png)
+endif()
+foreach(file IN LISTS wanted)
+  if(NOT EXISTS ${PREFIX}/${file})
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+file(READ ${PREFIX}/share/man/man1/demarre-cli.1 manual)
+if(NOT manual MATCHES "reads a CSV file")
+  message(FATAL_ERROR "the demarre-cli manual page does not describe --csv")
+endif()
+file(REMOVE_RECURSE ${PREFIX})
