@@ -14,8 +14,10 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
+#include "workbench/compare_tab.h"
 #include "workbench/solve_model.h"
 #include "workbench/solve_tab.h"
+#include "workbench/sweep_tab.h"
 
 namespace demarre::workbench {
 namespace {
@@ -31,7 +33,12 @@ MainWindow::MainWindow(const QString& file, QWidget* parent) : QMainWindow(paren
     tabs_ = new QTabWidget;
     tabs_->setObjectName("tabs");
     tabs_->setAccessibleName("Tabs");
+    // In the order of Scenario::currentTab.
     tabs_->addTab(new SolveTab(solveModel_), tr("&Solve"));
+    tabs_->addTab(new SweepTab(new SweepModel(&document_, this)), tr("S&weep"));
+    tabs_->addTab(
+        new CompareTab(new ShellsModel(&document_, this), new CompareModel(&document_, this)),
+        tr("Co&mpare"));
     setCentralWidget(tabs_);
 
     QMenu* fileMenu = menuBar()->addMenu(tr("&File"));
@@ -59,7 +66,7 @@ MainWindow::MainWindow(const QString& file, QWidget* parent) : QMainWindow(paren
     statusBar();
 
     QSettings settings;
-    resize(1000, 640);
+    resize(1200, 700);
     restoreGeometry(settings.value(kGeometryKey).toByteArray());
     if (!file.isEmpty()) {
         Open(file);

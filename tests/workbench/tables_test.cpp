@@ -1,0 +1,164 @@
+// The Sweep and Compare tabs: their tables follow every change, the sweep's
+// table is the command line's CSV for the same values, shells are added,
+// duplicated, moved and removed, and Copy and Export give what is shown.
+
+#include <QClipboard>
+#include <QFile>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTableView>
+
+#include "workbench_fixture.h"
+
+using demarre::testing::Workbench;
+
+class TablesTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir settings_;
+    QTemporaryDir files_;
+
+    static QString Cells(QAbstractItemModel* model) {
+        QString text;
+        for (int c = 0; c < model->columnCount(); ++c)
+            text += (c ? "," : "") + model->headerData(c, Qt::Horizontal).toString();
+        text += "\n";
+        for (int r = 0; r < model->rowCount(); ++r) {
+            for (int c = 0; c < model->columnCount(); ++c)
+                text += (c ? "," : "") + model->index(r, c).data().toString();
+            text += "\n";
+        }
+        return text;
+    }
+    static QString Cli(const QStringList& args) {
+        QProcess cli;
+        cli.start(DEMARRE_CLI_PATH, args);
+        if (!cli.waitForFinished(30000) || cli.exitCode() != 0) qFatal("demarre-cli failed");
+        return QString::fromUtf8(cli.readAllStandardOutput());
+    }
+    static void ShowTab(Workbench& w, int index) {
+        w.Find<QTabWidget>("tabs")->setCurrentIndex(index);
+    }
+
+private slots:
+    void initTestCase() { demarre::testing::UsePrivateSettings(settings_); }
+    void init() { QSettings().clear(); }
+
+    void TheSweepTableIsTheCommandLinesCsv();
+    void TheSweepFollowsTheSettingsAndNamesABadValue();
+    void ShellsAreAddedDuplicatedMovedAndRemoved();
+    void CopyAndExportGiveWhatIsShown();
+};
+
+void TablesTest::TheSweepTableIsTheCommandLinesCsv() {
+    Workbench w;
+    QVERIFY(w.Show());
+    ShowTab(w, 1);
+    w.Enter("firstValues", "600:900:100");
+    w.Enter("secondValues", "0,30");
+    w.Enter("fixed_diameter", "75");
+    auto* table = w.Find<QTableView>("sweepTable");
+    const QStringList given = {"--diameter", "75", "--weight", "3.14", "--kfactor", "2400"};
+    QCOMPARE(Cells(table->model()), Cli(QStringList{"sweep"} << given << "--vary"
+                                                             << "strike=600:900:100"
+                                                             << "--vary"
+                                                             << "angle=0,30"));
+    QCOMPARE(table->model()->rowCount(), 8);
+
+    w.Click("wide");
+    QCOMPARE(Cells(table->model()), Cli(QStringList{"sweep"} << given << "--vary"
+                                                             << "strike=600:900:100"
+                                                             << "--vary"
+                                                             << "angle=0,30"
+                                                             << "--wide"));
+    QCOMPARE(table->model()->headerData(1, Qt::Horizontal).toString(), QString("angle_deg=0"));
+
+    // A single varied quantity.
+    w.Pick("secondVaried", "(none)");
+    QCOMPARE(table->model()->rowCount(), 4);
+    QVERIFY(!w.Edit("secondValues")->isEnabled());
+}
+
+void TablesTest::TheSweepFollowsTheSettingsAndNamesABadValue() {
+    Workbench w;
+    QVERIFY(w.Show());
+    w.Pick("units", "I");  // on the Solve tab
+    ShowTab(w, 1);
+    auto* table = w.Find<QTableView>("sweepTable");
+    QCOMPARE(table->model()->headerData(0, Qt::Horizontal).toString(), QString("diameter_in"));
+    w.Enter("fixed_weight", "3 kgs");
+    QCOMPARE(table->model()->rowCount(), 0);
+    QCOMPARE(w.Text("sweepStatus"), QString("Weight: unknown unit 'kgs'"));
+    QVERIFY(w.Edit("fixed_weight")->property("invalid").toBool());
+    w.Enter("fixed_weight", "7");
+    QVERIFY(!w.Edit("fixed_weight")->property("invalid").toBool());
+    QVERIFY(table->model()->rowCount() > 0);
+}
+
+void TablesTest::ShellsAreAddedDuplicatedMovedAndRemoved() {
+    Workbench w;
+    QVERIFY(w.Show());
+    ShowTab(w, 2);
+    auto* shells = w.Find<QTableView>("shells")->model();
+    auto* table = w.Find<QTableView>("compareTable")->model();
+    QCOMPARE(shells->rowCount(), 2);
+    QCOMPARE(table->columnCount(), 3);  // the strike, then a column per shell
+
+    w.Click("addShell");
+    QCOMPARE(shells->rowCount(), 3);
+    QCOMPARE(table->headerData(3, Qt::Horizontal).toString(), QString("thickness_mm=Shell 3"));
+    // A blank field shows the common value, and the shell's column equals the first's.
+    QCOMPARE(shells->index(2, 1).data().toString(), QString("57"));
+    QCOMPARE(table->index(0, 3).data(), table->index(0, 1).data());
+    QVERIFY(shells->setData(shells->index(2, 2), "6.28"));
+    QVERIFY(table->index(0, 3).data().toDouble() > table->index(0, 1).data().toDouble());
+
+    w.Click("duplicateShell");
+    QCOMPARE(shells->rowCount(), 4);
+    QCOMPARE(shells->index(3, 0).data().toString(), QString("Shell 3 (copy)"));
+    w.Click("moveShellUp");
+    QCOMPARE(shells->index(2, 0).data().toString(), QString("Shell 3 (copy)"));
+    QCOMPARE(table->headerData(3, Qt::Horizontal).toString(),
+             QString("thickness_mm=Shell 3 (copy)"));
+    w.Click("removeShell");
+    QCOMPARE(shells->rowCount(), 3);
+    QCOMPARE(table->columnCount(), 4);
+
+    // The conditions: a fixed strike, the angle varied.
+    w.Pick("comparedVaried", "Fixed strike");
+    QCOMPARE(table->headerData(0, Qt::Horizontal).toString(), QString("angle_deg"));
+    w.Enter("comparedValues", "0,30,60");
+    QCOMPARE(table->rowCount(), 3);
+    w.Enter("comparedValues", "0:60:-5");
+    QCOMPARE(table->rowCount(), 0);
+    QVERIFY(w.Text("compareStatus").contains("angle"));
+}
+
+void TablesTest::CopyAndExportGiveWhatIsShown() {
+    Workbench w;
+    QVERIFY(w.Show());
+    ShowTab(w, 2);
+    auto* view = w.Find<QTableView>("compareTable");
+    view->setFocus();
+    view->selectionModel()->select(
+        QItemSelection(view->model()->index(0, 0), view->model()->index(1, 1)),
+        QItemSelectionModel::Select);
+    w.Press(Qt::Key_C, Qt::ControlModifier);
+    const QString expected = view->model()->index(0, 0).data().toString() + "\t" +
+                             view->model()->index(0, 1).data().toString() + "\n" +
+                             view->model()->index(1, 0).data().toString() + "\t" +
+                             view->model()->index(1, 1).data().toString() + "\n";
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+
+    const QString csv = files_.filePath("compare.csv");
+    QVERIFY(w.window->ExportTo(csv));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), Cells(view->model()));
+    for (const char* image : {"compare.png", "compare.svg"}) {
+        QVERIFY(w.window->ExportTo(files_.filePath(image)));
+        QVERIFY(QFileInfo(files_.filePath(image)).size() > 1000);
+    }
+}
+
+QTEST_MAIN(TablesTest)
+#include "tables_test.moc"

@@ -1,0 +1,398 @@
+#include "workbench/compare_tab.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "workbench/chart_panel.h"
+
+namespace demarre::workbench {
+namespace {
+
+using engine::Quantity;
+
+QString Symbol(Quantity q, engine::UnitSystem units) {
+    const engine::Unit unit = engine::AnswerUnit(q, {.units = units});
+    return unit == engine::Unit::none ? QString() : QString(engine::Info(unit).symbol.data());
+}
+
+void ShowText(QLineEdit* edit, const QString& text) {
+    if (edit->text() != text) edit->setText(text);
+}
+
+std::string* Field(engine::Shell& shell, int column) {
+    switch (column) {
+        case ShellsModel::kName:
+            return &shell.name;
+        case ShellsModel::kDiameter:
+            return &shell.diameter;
+        case ShellsModel::kWeight:
+            return &shell.weight;
+        default:
+            return &shell.kfactor;
+    }
+}
+
+}  // namespace
+
+ShellsModel::ShellsModel(Document* document, QObject* parent)
+    : QAbstractTableModel(parent), document_(document) {
+    connect(document_, &Document::replaced, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
+    // A common value shows in the blank fields.
+    connect(document_, &Document::edited, this, [this] {
+        if (rowCount() > 0) emit dataChanged(index(0, kDiameter), index(rowCount() - 1, kKFactor));
+    });
+}
+
+int ShellsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(Shells().size());
+}
+
+int ShellsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant ShellsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    engine::Shell shell = Shells()[static_cast<std::size_t>(index.row())];
+    const std::string& text = *Field(shell, index.column());
+    const engine::CompareSection& compare = document_->Scenario().compare;
+    const std::string& common = index.column() == kDiameter ? compare.diameter
+                                : index.column() == kWeight ? compare.weight
+                                                            : compare.kfactor;
+    const bool blank = text.empty() && index.column() != kName;
+    switch (role) {
+        case Qt::DisplayRole:
+            if (index.column() == kName && text.empty()) return tr("Shell %1").arg(index.row() + 1);
+            return QString::fromStdString(blank ? common : text);
+        case Qt::EditRole:
+            return QString::fromStdString(text);
+        case Qt::ForegroundRole:
+            if (blank) return QPalette().brush(QPalette::PlaceholderText);
+            return {};
+        case Qt::ToolTipRole:
+            return blank ? tr("Blank: takes the common value") : QVariant();
+        default:
+            return {};
+    }
+}
+
+bool ShellsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole) return false;
+    std::string& field = *Field(Shells()[static_cast<std::size_t>(index.row())], index.column());
+    const std::string text = value.toString().trimmed().toStdString();
+    if (field == text) return true;
+    field = text;
+    document_->Changed();
+    emit dataChanged(index, index);
+    return true;
+}
+
+Qt::ItemFlags ShellsModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
+                           : Qt::NoItemFlags;
+}
+
+QVariant ShellsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Vertical) return section + 1;
+    const engine::UnitSystem units = document_->Scenario().settings.units;
+    switch (section) {
+        case kName:
+            return tr("Name");
+        case kDiameter:
+            return tr("Diameter (%1)").arg(Symbol(Quantity::diameter, units));
+        case kWeight:
+            return tr("Weight (%1)").arg(Symbol(Quantity::weight, units));
+        default:
+            return tr("K factor");
+    }
+}
+
+int ShellsModel::Add() {
+    const int row = rowCount();
+    beginInsertRows({}, row, row);
+    Shells().push_back({tr("Shell %1").arg(row + 1).toStdString(), "", "", ""});
+    endInsertRows();
+    document_->Changed();
+    return row;
+}
+
+int ShellsModel::Duplicate(int row) {
+    if (row < 0 || row >= rowCount()) return row;
+    beginInsertRows({}, row + 1, row + 1);
+    engine::Shell copy = Shells()[static_cast<std::size_t>(row)];
+    copy.name += tr(" (copy)").toStdString();
+    Shells().insert(Shells().begin() + row + 1, copy);
+    endInsertRows();
+    document_->Changed();
+    return row + 1;
+}
+
+int ShellsModel::Remove(int row) {
+    if (row < 0 || row >= rowCount()) return row;
+    beginRemoveRows({}, row, row);
+    Shells().erase(Shells().begin() + row);
+    endRemoveRows();
+    document_->Changed();
+    return std::min(row, rowCount() - 1);
+}
+
+int ShellsModel::Move(int row, int by) {
+    const int to = row + by;
+    if (row < 0 || row >= rowCount() || to < 0 || to >= rowCount()) return row;
+    // Qt counts the destination before the move: one past it when moving down.
+    beginMoveRows({}, row, row, {}, by > 0 ? to + 1 : to);
+    std::swap(Shells()[static_cast<std::size_t>(row)], Shells()[static_cast<std::size_t>(to)]);
+    endMoveRows();
+    document_->Changed();
+    return to;
+}
+
+CompareModel::CompareModel(Document* document, QObject* parent)
+    : CsvTableModel(parent), document_(document) {
+    connect(document_, &Document::edited, this, &CompareModel::Evaluate);
+    connect(document_, &Document::replaced, this, &CompareModel::Evaluate);
+    Evaluate();
+}
+
+void CompareModel::SetCommon(Quantity which, const QString& text) {
+    engine::CompareSection& c = document_->Edit().compare;
+    std::string& field = which == Quantity::diameter ? c.diameter
+                         : which == Quantity::weight ? c.weight
+                                                     : c.kfactor;
+    if (field == text.toStdString()) return;
+    field = text.toStdString();
+    document_->Changed();
+}
+
+void CompareModel::SetVaried(Quantity varied) {
+    engine::CompareSection& c = document_->Edit().compare;
+    if (c.varied == varied) return;
+    c.varied = varied;
+    // The conditions swap roles; fresh ones suit the new quantity.
+    const bool strike = varied == Quantity::strike;
+    c.fixed = strike ? "0" : "800";
+    c.values = strike ? "500:1000:50" : "0:60:5";
+    if (Units() == engine::UnitSystem::imperial) c.fixed = strike ? "0" : "2600";
+    if (Units() == engine::UnitSystem::imperial && strike) c.values = "1600:3300:100";
+    document_->Changed();
+}
+
+void CompareModel::SetFixed(const QString& text) {
+    if (Section().fixed == text.toStdString()) return;
+    document_->Edit().compare.fixed = text.toStdString();
+    document_->Changed();
+}
+
+void CompareModel::SetValues(const QString& text) {
+    if (Section().values == text.toStdString()) return;
+    document_->Edit().compare.values = text.toStdString();
+    document_->Changed();
+}
+
+void CompareModel::Evaluate() {
+    const engine::Scenario& s = document_->Scenario();
+    table_ = engine::EvaluateCompare(s.compare, s.settings);
+    SetCsv(table_.error.empty() ? engine::CompareCsv(table_) : std::string());
+    emit evaluated();
+}
+
+CompareTab::CompareTab(ShellsModel* shells, CompareModel* model, QWidget* parent)
+    : Tab(parent), shells_(shells), model_(model) {
+    shellsView_ = new QTableView;
+    shellsView_->setObjectName("shells");
+    shellsView_->setAccessibleName("Shells");
+    shellsView_->setModel(shells_);
+    shellsView_->setTabKeyNavigation(false);
+    shellsView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    shellsView_->setSelectionMode(QAbstractItemView::SingleSelection);
+    shellsView_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    shellsView_->setEditTriggers(QAbstractItemView::AllEditTriggers);
+
+    auto* buttons = new QHBoxLayout;
+    const auto button = [&](const QString& text, const char* name, const QString& accessible,
+                            auto action) {
+        auto* b = new QPushButton(text);
+        b->setObjectName(name);
+        b->setAccessibleName(accessible);
+        buttons->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, action] { SelectShell(action()); });
+    };
+    button(tr("&Add"), "addShell", "Add shell", [this] { return shells_->Add(); });
+    button(tr("&Duplicate"), "duplicateShell", "Duplicate shell",
+           [this] { return shells_->Duplicate(CurrentShell()); });
+    button(tr("&Remove"), "removeShell", "Remove shell",
+           [this] { return shells_->Remove(CurrentShell()); });
+    button(tr("Move &up"), "moveShellUp", "Move shell up",
+           [this] { return shells_->Move(CurrentShell(), -1); });
+    button(tr("Move do&wn"), "moveShellDown", "Move shell down",
+           [this] { return shells_->Move(CurrentShell(), +1); });
+    buttons->addStretch();
+    auto* shellsBox = new QGroupBox(tr("Shells (a blank field takes the common value)"));
+    auto* shellsLayout = new QVBoxLayout(shellsBox);
+    shellsLayout->addWidget(shellsView_);
+    shellsLayout->addLayout(buttons);
+
+    auto* common = new QGroupBox(tr("Common values and conditions"));
+    auto* form = new QFormLayout(common);
+    const auto field = [&](const char* name, const QString& accessible) {
+        auto* edit = new QLineEdit;
+        edit->setObjectName(name);
+        edit->setAccessibleName(accessible);
+        return edit;
+    };
+    diameter_ = field("commonDiameter", "Common diameter");
+    weight_ = field("commonWeight", "Common weight");
+    kfactor_ = field("commonKFactor", "Common K factor");
+    diameterLabel_ = new QLabel;
+    weightLabel_ = new QLabel;
+    form->addRow(diameterLabel_, diameter_);
+    form->addRow(weightLabel_, weight_);
+    form->addRow(tr("K factor:"), kfactor_);
+    varied_ = new QComboBox;
+    varied_->setObjectName("comparedVaried");
+    varied_->setAccessibleName("Conditions");
+    varied_->addItem(tr("Fixed angle, varied strike velocity"), engine::Index(Quantity::strike));
+    varied_->addItem(tr("Fixed strike velocity, varied angle"), engine::Index(Quantity::angle));
+    form->addRow(tr("&Conditions:"), varied_);
+    fixed_ = field("comparedFixed", "Fixed value");
+    fixedLabel_ = new QLabel;
+    form->addRow(fixedLabel_, fixed_);
+    values_ = field("comparedValues", "Varied values");
+    values_->setPlaceholderText(tr("start:stop:step or v1,v2,..."));
+    form->addRow(tr("Varied values:"), values_);
+    status_ = new QLabel;
+    status_->setObjectName("compareStatus");
+    status_->setAccessibleName("Compare status");
+    status_->setWordWrap(true);
+    form->addRow(status_);
+    diameterLabel_->setBuddy(diameter_);
+    weightLabel_->setBuddy(weight_);
+    fixedLabel_->setBuddy(fixed_);
+
+    connect(diameter_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { model_->SetCommon(Quantity::diameter, t); });
+    connect(weight_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { model_->SetCommon(Quantity::weight, t); });
+    connect(kfactor_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { model_->SetCommon(Quantity::kfactor, t); });
+    connect(varied_, &QComboBox::activated, this, [this](int item) {
+        model_->SetVaried(static_cast<Quantity>(varied_->itemData(item).toInt()));
+    });
+    connect(fixed_, &QLineEdit::textEdited, model_, &CompareModel::SetFixed);
+    connect(values_, &QLineEdit::textEdited, model_, &CompareModel::SetValues);
+
+    table_ = new QTableView;
+    table_->setObjectName("compareTable");
+    table_->setAccessibleName("Comparison table");
+    table_->setModel(model_);
+    table_->setTabKeyNavigation(false);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    chart_ = new ChartPanel;
+    chart_->setObjectName("compareChart");
+    chart_->setAccessibleName("Comparison chart");
+    chart_->setAccessibleDescription(tr("The values drawn are those of the comparison table."));
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(shellsBox, 1);
+    left->addWidget(common);
+    auto* leftWidget = new QWidget;
+    leftWidget->setLayout(left);
+    auto* splitter = new QSplitter;
+    splitter->addWidget(leftWidget);
+    splitter->addWidget(table_);
+    splitter->addWidget(chart_);
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 2);
+    splitter->setStretchFactor(2, 3);
+    splitter->setSizes({420, 380, 420});
+    (new QVBoxLayout(this))->addWidget(splitter);
+
+    connect(model_, &CompareModel::evaluated, this, &CompareTab::ShowModel);
+    ShowModel();
+}
+
+void CompareTab::ShowModel() {
+    const engine::CompareSection& c = model_->Section();
+    const engine::UnitSystem units = model_->Units();
+    ShowText(diameter_, QString::fromStdString(c.diameter));
+    ShowText(weight_, QString::fromStdString(c.weight));
+    ShowText(kfactor_, QString::fromStdString(c.kfactor));
+    diameterLabel_->setText(tr("Diameter (%1):").arg(Symbol(Quantity::diameter, units)));
+    weightLabel_->setText(tr("Weight (%1):").arg(Symbol(Quantity::weight, units)));
+    varied_->setCurrentIndex(c.varied == Quantity::strike ? 0 : 1);
+    const Quantity fixed = c.varied == Quantity::strike ? Quantity::angle : Quantity::strike;
+    fixedLabel_->setText(c.varied == Quantity::strike
+                             ? tr("Fixed angle (%1):").arg(Symbol(fixed, units))
+                             : tr("Fixed strike velocity (%1):").arg(Symbol(fixed, units)));
+    ShowText(fixed_, QString::fromStdString(c.fixed));
+    ShowText(values_, QString::fromStdString(c.values));
+    shells_->headerDataChanged(Qt::Horizontal, 0, ShellsModel::kColumnCount - 1);
+
+    const engine::CompareTable& table = model_->Table();
+    status_->setText(QString::fromStdString(table.error));
+    status_->setVisible(!table.error.empty());
+    plot::ChartData data;
+    if (table.error.empty()) {
+        const auto title = [units](Quantity q) {
+            const QString symbol = Symbol(q, units);
+            return std::string(engine::Info(q).name) +
+                   (symbol.isEmpty() ? "" : " (" + symbol.toStdString() + ")");
+        };
+        data.xTitle = title(table.varied);
+        data.yTitle =
+            "thickness perforated (" + Symbol(Quantity::thickness, units).toStdString() + ")";
+        data.title = "Thickness perforated, by shell";
+        for (std::size_t s = 0; s < table.shells.size(); ++s) {
+            plot::ChartSeries series;
+            series.name = table.shells[s];
+            for (std::size_t i = 0; i < table.points.size(); ++i) {
+                if (std::isnan(table.thickness[i][s])) continue;
+                series.x.push_back(table.points[i]);
+                series.y.push_back(table.thickness[i][s]);
+            }
+            data.series.push_back(std::move(series));
+        }
+    }
+    chart_->Show(data);
+}
+
+int CompareTab::CurrentShell() const { return shellsView_->currentIndex().row(); }
+
+void CompareTab::SelectShell(int row) {
+    if (row < 0) return;
+    shellsView_->setCurrentIndex(shells_->index(row, 0));
+}
+
+QString CompareTab::ExportFilters() const {
+    return tr("CSV table (*.csv);;PNG chart (*.png);;SVG chart (*.svg)");
+}
+
+QString CompareTab::Export(const QString& path) {
+    if (!model_->Table().error.empty()) return QString::fromStdString(model_->Table().error);
+    if (!path.endsWith(".csv", Qt::CaseInsensitive)) return chart_->Save(path);
+    QFile file(path);
+    const std::string& csv = model_->Csv();
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size()))
+        return file.errorString();
+    return {};
+}
+
+QAbstractItemView* CompareTab::Table() const { return table_; }
+
+}  // namespace demarre::workbench

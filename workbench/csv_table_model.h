@@ -1,0 +1,32 @@
+#pragma once
+// A read-only table model over CSV text: the header line gives the column
+// titles, each further line a row. The Sweep and Compare tabs show their
+// engine-written CSV through it, so the table on screen is the file the
+// command line writes, cell for cell.
+
+#include <QAbstractTableModel>
+#include <string>
+#include <vector>
+
+namespace demarre::workbench {
+
+class CsvTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void SetCsv(const std::string& csv);
+    const std::string& Csv() const { return csv_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    std::string csv_;
+    std::vector<std::string> header_;
+    std::vector<std::vector<std::string>> rows_;
+};
+
+}  // namespace demarre::workbench

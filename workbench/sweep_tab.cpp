@@ -1,0 +1,264 @@
+#include "workbench/sweep_tab.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "workbench/chart_panel.h"
+#include "workbench/solve_tab.h"
+
+namespace demarre::workbench {
+namespace {
+
+using engine::Quantity;
+
+QString Label(Quantity q) { return QString::fromUtf8(engine::Info(q).label.data()); }
+QString Name(Quantity q) { return QString::fromUtf8(engine::Info(q).name.data()); }
+
+void AddQuantities(QComboBox* box) {
+    for (const Quantity q : engine::kAllQuantities) box->addItem(Label(q), engine::Index(q));
+}
+
+void ShowText(QLineEdit* edit, const QString& text) {
+    if (edit->text() != text) edit->setText(text);
+}
+
+// "strike (m/s)"
+std::string AxisTitle(Quantity q, engine::Unit unit) {
+    std::string title(engine::Info(q).name);
+    if (unit != engine::Unit::none)
+        title.append(" (").append(engine::Info(unit).symbol).append(")");
+    return title;
+}
+
+}  // namespace
+
+SweepModel::SweepModel(Document* document, QObject* parent)
+    : CsvTableModel(parent), document_(document) {
+    connect(document_, &Document::edited, this, &SweepModel::Evaluate);
+    connect(document_, &Document::replaced, this, &SweepModel::Evaluate);
+    Evaluate();
+}
+
+void SweepModel::SetUnknown(Quantity q) {
+    if (Section().unknown == q) return;
+    document_->Edit().sweep.unknown = q;
+    document_->Changed();
+}
+
+void SweepModel::SetAxis(int axis, Quantity q, const QString& values) {
+    auto& vary = document_->Edit().sweep.vary;
+    if (axis >= static_cast<int>(vary.size())) return;
+    const engine::SweepAxis entry{q, values.toStdString()};
+    if (vary[axis] == entry) return;
+    vary[axis] = entry;
+    document_->Changed();
+}
+
+void SweepModel::SetSecondAxis(bool on) {
+    auto& vary = document_->Edit().sweep.vary;
+    if (on == (vary.size() > 1)) return;
+    if (on) {
+        vary.push_back(secondAxis_);
+    } else {
+        secondAxis_ = vary[1];
+        vary.resize(1);
+    }
+    document_->Changed();
+}
+
+void SweepModel::SetFixed(Quantity q, const QString& text) {
+    std::string& value = document_->Edit().sweep.values[engine::Index(q)];
+    if (value == text.toStdString()) return;
+    value = text.toStdString();
+    document_->Changed();
+}
+
+void SweepModel::SetWide(bool wide) {
+    if (Section().wide == wide) return;
+    document_->Edit().sweep.wide = wide;
+    document_->Changed();
+}
+
+void SweepModel::Evaluate() {
+    const engine::Scenario& s = document_->Scenario();
+    table_ = engine::EvaluateSweep(s.sweep, s.settings, kMaxPoints);
+    SetCsv(table_.csv);
+    emit evaluated();
+}
+
+SweepTab::SweepTab(SweepModel* model, QWidget* parent) : Tab(parent), model_(model) {
+    auto* form = new QFormLayout;
+    unknown_ = new QComboBox;
+    unknown_->setObjectName("sweepUnknown");
+    unknown_->setAccessibleName("Sweep solve for");
+    AddQuantities(unknown_);
+    form->addRow(tr("Solve &for:"), unknown_);
+    connect(unknown_, &QComboBox::activated, this,
+            [this](int item) { model_->SetUnknown(static_cast<Quantity>(item)); });
+
+    const std::array<QString, 2> ordinal = {tr("First"), tr("Second")};
+    for (int axis = 0; axis < 2; ++axis) {
+        axisQuantity_[axis] = new QComboBox;
+        axisQuantity_[axis]->setObjectName(axis == 0 ? "firstVaried" : "secondVaried");
+        axisQuantity_[axis]->setAccessibleName(ordinal[axis] + " varied quantity");
+        if (axis == 1) axisQuantity_[axis]->addItem(tr("(none)"), -1);
+        AddQuantities(axisQuantity_[axis]);
+        axisValues_[axis] = new QLineEdit;
+        axisValues_[axis]->setObjectName(axis == 0 ? "firstValues" : "secondValues");
+        axisValues_[axis]->setAccessibleName(ordinal[axis] + " varied values");
+        axisValues_[axis]->setPlaceholderText(tr("start:stop:step or v1,v2,..."));
+        form->addRow(axis == 0 ? tr("&Vary:") : tr("&Then:"), axisQuantity_[axis]);
+        form->addRow(tr("Values:"), axisValues_[axis]);
+        const auto send = [this, axis] {
+            const int id = axisQuantity_[axis]->currentData().toInt();
+            if (axis == 1) model_->SetSecondAxis(id >= 0);
+            if (id >= 0)
+                model_->SetAxis(axis, static_cast<Quantity>(id), axisValues_[axis]->text());
+        };
+        connect(axisQuantity_[axis], &QComboBox::activated, this, send);
+        connect(axisValues_[axis], &QLineEdit::textEdited, this, send);
+    }
+
+    auto* fixedBox = new QGroupBox(tr("Fixed values"));
+    auto* fixedForm = new QFormLayout(fixedBox);
+    for (const Quantity q : engine::kAllQuantities) {
+        const int i = engine::Index(q);
+        fixed_[i] = new QLineEdit;
+        fixed_[i]->setObjectName("fixed_" + Name(q));
+        fixed_[i]->setAccessibleName("Fixed " + Label(q).toLower());
+        fixedLabels_[i] = new QLabel;
+        fixedLabels_[i]->setBuddy(fixed_[i]);
+        fixedForm->addRow(fixedLabels_[i], fixed_[i]);
+        connect(fixed_[i], &QLineEdit::textEdited, this,
+                [this, q](const QString& text) { model_->SetFixed(q, text); });
+    }
+
+    wide_ = new QCheckBox(tr("&Wide table (a column per second value)"));
+    wide_->setObjectName("wide");
+    wide_->setAccessibleName("Wide table");
+    connect(wide_, &QCheckBox::toggled, model_, &SweepModel::SetWide);
+
+    status_ = new QLabel;
+    status_->setObjectName("sweepStatus");
+    status_->setAccessibleName("Sweep status");
+    status_->setWordWrap(true);
+
+    auto* left = new QVBoxLayout;
+    left->addLayout(form);
+    left->addWidget(fixedBox);
+    left->addWidget(wide_);
+    left->addWidget(status_);
+    left->addStretch();
+    auto* leftWidget = new QWidget;
+    leftWidget->setLayout(left);
+
+    table_ = new QTableView;
+    table_->setObjectName("sweepTable");
+    table_->setAccessibleName("Sweep table");
+    table_->setModel(model_);
+    table_->setTabKeyNavigation(false);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    chart_ = new ChartPanel;
+    chart_->setObjectName("sweepChart");
+    chart_->setAccessibleName("Sweep chart");
+    chart_->setAccessibleDescription(tr("The values drawn are those of the sweep table."));
+
+    auto* splitter = new QSplitter;
+    splitter->addWidget(leftWidget);
+    splitter->addWidget(table_);
+    splitter->addWidget(chart_);
+    splitter->setStretchFactor(1, 2);
+    splitter->setStretchFactor(2, 3);
+    splitter->setSizes({320, 520, 480});
+    (new QVBoxLayout(this))->addWidget(splitter);
+
+    connect(model_, &SweepModel::evaluated, this, &SweepTab::ShowModel);
+    ShowModel();
+}
+
+void SweepTab::ShowModel() {
+    const engine::SweepSection& section = model_->Section();
+    unknown_->setCurrentIndex(engine::Index(section.unknown));
+    std::array<bool, engine::kQuantityCount> varied{};
+    for (int axis = 0; axis < 2; ++axis) {
+        const bool on = axis < static_cast<int>(section.vary.size());
+        if (on) {
+            const engine::SweepAxis& a = section.vary[axis];
+            varied[engine::Index(a.quantity)] = true;
+            axisQuantity_[axis]->setCurrentIndex(
+                axisQuantity_[axis]->findData(engine::Index(a.quantity)));
+            ShowText(axisValues_[axis], QString::fromStdString(a.values));
+        } else {
+            axisQuantity_[axis]->setCurrentIndex(0);
+        }
+        axisValues_[axis]->setEnabled(on);
+    }
+    const engine::SweepTable& table = model_->Table();
+    for (const Quantity q : engine::kAllQuantities) {
+        const int i = engine::Index(q);
+        const bool given = q != section.unknown && !varied[i];
+        ShowText(fixed_[i], QString::fromStdString(section.values[i]));
+        fixed_[i]->setEnabled(given);
+        MarkField(fixed_[i], table.field == q ? QString::fromStdString(table.error) : QString());
+        const engine::Unit unit = engine::AnswerUnit(q, {.units = model_->Units()});
+        const QString suffix = unit == engine::Unit::none
+                                   ? QString()
+                                   : QString(" (%1)").arg(engine::Info(unit).symbol.data());
+        fixedLabels_[i]->setText(Label(q) + suffix + ":" +
+                                 (given                  ? ""
+                                  : q == section.unknown ? tr(" solved")
+                                                         : tr(" varied")));
+    }
+    wide_->setChecked(section.wide);
+    wide_->setEnabled(section.vary.size() > 1);
+    status_->setText(table.error.empty() ? tr("%n row(s)", nullptr, model_->rowCount())
+                                         : QString::fromStdString(table.error));
+
+    plot::ChartData data;
+    if (table.error.empty()) {
+        data.xTitle = AxisTitle(table.x, table.xUnit);
+        data.yTitle = AxisTitle(table.y, table.yUnit);
+        data.title = std::string(engine::Info(table.y).name) + " against " +
+                     std::string(engine::Info(table.x).name);
+        data.legend = table.lines.size() > 1;
+        for (std::size_t i = 0; i < table.lines.size(); ++i) {
+            plot::ChartSeries series;
+            series.name = table.lineNames[i].empty() ? std::string(engine::Info(table.y).name)
+                                                     : table.lineNames[i];
+            for (const auto& [x, y] : table.lines[i]) {
+                series.x.push_back(x);
+                series.y.push_back(y);
+            }
+            data.series.push_back(std::move(series));
+        }
+    }
+    chart_->Show(data);
+}
+
+QString SweepTab::ExportFilters() const {
+    return tr("CSV table (*.csv);;PNG chart (*.png);;SVG chart (*.svg)");
+}
+
+QString SweepTab::Export(const QString& path) {
+    if (!model_->Table().error.empty()) return QString::fromStdString(model_->Table().error);
+    if (!path.endsWith(".csv", Qt::CaseInsensitive)) return chart_->Save(path);
+    QFile file(path);
+    const std::string& csv = model_->Csv();
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size()))
+        return file.errorString();
+    return {};
+}
+
+QAbstractItemView* SweepTab::Table() const { return table_; }
+
+}  // namespace demarre::workbench
