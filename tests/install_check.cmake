@@ -13,7 +13,10 @@ set(wanted
   share/doc/demarre/LICENSE)
 if(GUI)
   list(APPEND wanted bin/demarre share/man/man1/demarre.1 share/applications/demarre.desktop
-       share/icons/hicolor/32x32/apps/demarre.png)
+       share/icons/hicolor/32x32/apps/demarre.png
+       bin/demarre-workbench share/applications/demarre-workbench.desktop
+       share/icons/hicolor/64x64/apps/demarre-workbench.png
+       share/icons/hicolor/scalable/apps/demarre-workbench.svg)
 endif()
 foreach(file IN LISTS wanted)
   if(NOT EXISTS ${PREFIX}/${file})
