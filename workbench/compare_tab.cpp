@@ -221,7 +221,10 @@ CompareTab::CompareTab(ShellsModel* shells, CompareModel* model, QWidget* parent
     shellsView_->setSelectionBehavior(QAbstractItemView::SelectRows);
     shellsView_->setSelectionMode(QAbstractItemView::SingleSelection);
     shellsView_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    shellsView_->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // Typing in a cell edits it; Tab still leaves the list rather than walking its cells.
+    shellsView_->setEditTriggers(QAbstractItemView::DoubleClicked |
+                                 QAbstractItemView::EditKeyPressed |
+                                 QAbstractItemView::AnyKeyPressed);
 
     auto* buttons = new QHBoxLayout;
     const auto button = [&](const QString& text, const char* name, const QString& accessible,
