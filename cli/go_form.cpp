@@ -8,9 +8,13 @@ constexpr int Index(Field field) { return static_cast<int>(field); }
 }  // namespace
 
 GoForm::GoForm()
-    : form_({edits_[Index(Field::Diameter)], edits_[Index(Field::Thickness)],
-             edits_[Index(Field::Weight)], edits_[Index(Field::Angle)],
-             edits_[Index(Field::KFactor)], edits_[Index(Field::Strike)], status_}) {}
+    : form_({.Edit1 = edits_[Index(Field::Diameter)],
+             .Edit2 = edits_[Index(Field::Thickness)],
+             .Edit3 = edits_[Index(Field::Weight)],
+             .Edit4 = edits_[Index(Field::Angle)],
+             .Edit5 = edits_[Index(Field::KFactor)],
+             .Edit6 = edits_[Index(Field::Strike)],
+             .Status = status_}) {}
 
 GoAnswer GoForm::Go(const std::array<std::string_view, 6>& texts) {
     // Colours and the status text are left as the last Go made them: the

@@ -13,9 +13,12 @@
 namespace demarre::cli {
 
 // The quantities in the order of demarre::Field, as the options and the CSV
-// columns name them.
-inline constexpr std::array<std::string_view, 6> kFieldNames = {"diameter",  "weight",  "angle",
-                                                                "thickness", "kfactor", "strike"};
+// columns name them: the names of the engine's quantity table.
+inline constexpr std::array<std::string_view, 6> kFieldNames = [] {
+    std::array<std::string_view, 6> names{};
+    for (std::size_t i = 0; i < names.size(); ++i) names[i] = engine::kQuantities[i].name;
+    return names;
+}();
 
 inline std::string_view FieldName(Field field) { return kFieldNames[static_cast<int>(field)]; }
 

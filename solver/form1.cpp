@@ -22,23 +22,34 @@ void TForm1::RangeCheck(EditBox& edit, double min, double max, double WorkingSta
     }
 }
 
+namespace {
+constexpr double Min(Field field) { return Facts(field).classicMin; }
+constexpr double Max(Field field) { return Facts(field).classicMax; }
+}  // namespace
+
 void TForm1::CheckDiameter(bool& OK) {
-    RangeCheck(c_.Edit1, 20, 240, &WorkingState::Diameter, true, kDiameterError, OK);
+    RangeCheck(c_.Edit1, Min(Field::Diameter), Max(Field::Diameter), &WorkingState::Diameter, true,
+               kDiameterError, OK);
 }
 void TForm1::CheckWeight(bool& OK) {
-    RangeCheck(c_.Edit3, 0.2, 200, &WorkingState::Weight, false, kWeightError, OK);
+    RangeCheck(c_.Edit3, Min(Field::Weight), Max(Field::Weight), &WorkingState::Weight, false,
+               kWeightError, OK);
 }
 void TForm1::CheckAngle(bool& OK) {
-    RangeCheck(c_.Edit4, 0, 45, &WorkingState::Angle, false, kAngleError, OK);
+    RangeCheck(c_.Edit4, Min(Field::Angle), Max(Field::Angle), &WorkingState::Angle, false,
+               kAngleError, OK);
 }
 void TForm1::CheckThickness(bool& OK) {
-    RangeCheck(c_.Edit2, 20, 300, &WorkingState::Thickness, true, kThicknessError, OK);
+    RangeCheck(c_.Edit2, Min(Field::Thickness), Max(Field::Thickness), &WorkingState::Thickness,
+               true, kThicknessError, OK);
 }
 void TForm1::CheckKFactor(bool& OK) {
-    RangeCheck(c_.Edit5, 2000, 3000, &WorkingState::KFactor, false, kKFactorError, OK);
+    RangeCheck(c_.Edit5, Min(Field::KFactor), Max(Field::KFactor), &WorkingState::KFactor, false,
+               kKFactorError, OK);
 }
 void TForm1::CheckStrike(bool& OK) {
-    RangeCheck(c_.Edit6, 200, 1200, &WorkingState::Strike, false, kStrikeError, OK);
+    RangeCheck(c_.Edit6, Min(Field::Strike), Max(Field::Strike), &WorkingState::Strike, false,
+               kStrikeError, OK);
 }
 
 void TForm1::TestThicknessGiven() { IsNumber(c_.Edit2.Text(), s_.ThicknessGiven); }

@@ -8,6 +8,7 @@
 // It reaches the window only through the EditBox/StatusPanel layer, so the
 // same object drives the Qt window, the command line and the tests.
 
+#include "engine/quantities.h"
 #include "solver/controls.h"
 #include "solver/working_state.h"
 
@@ -44,13 +45,26 @@ inline long double ThicknessMillimetres(const WorkingState& s) {
     return static_cast<long double>(s.Thickness) * 100;
 }
 
+// The quantities in the order of the engine's table, which holds each one's
+// name, range and message for every front end.
+static_assert(static_cast<int>(Field::Diameter) == engine::Index(engine::Quantity::diameter) &&
+              static_cast<int>(Field::Weight) == engine::Index(engine::Quantity::weight) &&
+              static_cast<int>(Field::Angle) == engine::Index(engine::Quantity::angle) &&
+              static_cast<int>(Field::Thickness) == engine::Index(engine::Quantity::thickness) &&
+              static_cast<int>(Field::KFactor) == engine::Index(engine::Quantity::kfactor) &&
+              static_cast<int>(Field::Strike) == engine::Index(engine::Quantity::strike));
+
+inline constexpr const engine::QuantityInfo& Facts(Field field) {
+    return engine::kQuantities[static_cast<int>(field)];
+}
+
 // Status texts of the failed range checks.
-inline constexpr const char* kDiameterError = "Diameter error";
-inline constexpr const char* kWeightError = "Weight error";
-inline constexpr const char* kAngleError = "Angle error";
-inline constexpr const char* kThicknessError = "Thickness error";
-inline constexpr const char* kKFactorError = "Thickness K factor";
-inline constexpr const char* kStrikeError = "Strike Velocity error";
+inline constexpr const char* kDiameterError = Facts(Field::Diameter).classicMessage.data();
+inline constexpr const char* kWeightError = Facts(Field::Weight).classicMessage.data();
+inline constexpr const char* kAngleError = Facts(Field::Angle).classicMessage.data();
+inline constexpr const char* kThicknessError = Facts(Field::Thickness).classicMessage.data();
+inline constexpr const char* kKFactorError = Facts(Field::KFactor).classicMessage.data();
+inline constexpr const char* kStrikeError = Facts(Field::Strike).classicMessage.data();
 
 class TForm1 {
 public:

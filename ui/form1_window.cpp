@@ -32,9 +32,13 @@ Form1Window::Form1Window(QWidget* parent) : QWidget(parent) {
                   std::make_unique<QtEditBox>(*Edit3), std::make_unique<QtEditBox>(*Edit4),
                   std::make_unique<QtEditBox>(*Edit5), std::make_unique<QtEditBox>(*Edit6)};
     statusPanel_ = std::make_unique<QtStatusPanel>(StatusBar1->Panel());
-    form_ = std::make_unique<TForm1>(FormControls{*editBoxes_[0], *editBoxes_[1], *editBoxes_[2],
-                                                  *editBoxes_[3], *editBoxes_[4], *editBoxes_[5],
-                                                  *statusPanel_});
+    form_ = std::make_unique<TForm1>(FormControls{.Edit1 = *editBoxes_[0],
+                                                  .Edit2 = *editBoxes_[1],
+                                                  .Edit3 = *editBoxes_[2],
+                                                  .Edit4 = *editBoxes_[3],
+                                                  .Edit5 = *editBoxes_[4],
+                                                  .Edit6 = *editBoxes_[5],
+                                                  .Status = *statusPanel_});
 
     SetHandler(Handler::FormActivate, [this] { form_->FormActivate(); });
     SetHandler(Handler::Button1Click, [this] { form_->Button1Click(); });

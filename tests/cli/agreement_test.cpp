@@ -42,7 +42,8 @@ WindowAnswer GoInWindow(const std::array<std::string, 6>& t) {
     // Field order: diameter, weight, angle, thickness, kfactor, strike.
     MemoryEditBox d{t[0]}, w{t[1]}, a{t[2]}, th{t[3]}, k{t[4]}, v{t[5]};
     MemoryStatusPanel status;
-    TForm1 form{{d, th, w, a, k, v, status}};
+    TForm1 form{
+        {.Edit1 = d, .Edit2 = th, .Edit3 = w, .Edit4 = a, .Edit5 = k, .Edit6 = v, .Status = status}};
     form.FormActivate();
     const GoOutcome outcome = form.Button1Click();
     const MemoryEditBox* solved[] = {&d, &w, &a, &th, &k, &v};

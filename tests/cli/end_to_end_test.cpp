@@ -249,7 +249,8 @@ TEST(JsonSolve, ValueIsTheShortestRoundTrip) {
     const CliRun run = RunCli(args);
     MemoryEditBox d{"57"}, t{"114"}, w{"3.14"}, a{"0"}, k{"2400"}, v{""};
     MemoryStatusPanel status;
-    TForm1 form{{d, t, w, a, k, v, status}};
+    TForm1 form{
+        {.Edit1 = d, .Edit2 = t, .Edit3 = w, .Edit4 = a, .Edit5 = k, .Edit6 = v, .Status = status}};
     form.FormActivate();
     form.Button1Click();
     const double solved = form.State().Strike;

@@ -14,7 +14,13 @@ public:  // parameter tables point at the fields
     MemoryEditBox diameter{"57"}, thickness{"114"}, weight{"3.14"}, angle{"0"},
         kfactor{"2400"}, strike{""};
     MemoryStatusPanel status;
-    TForm1 form{{diameter, thickness, weight, angle, kfactor, strike, status}};
+    TForm1 form{{.Edit1 = diameter,
+                 .Edit2 = thickness,
+                 .Edit3 = weight,
+                 .Edit4 = angle,
+                 .Edit5 = kfactor,
+                 .Edit6 = strike,
+                 .Status = status}};
 
     void SetUp() override { form.FormActivate(); }
 
