@@ -2,7 +2,8 @@
 //  - it never crashes or hangs, whatever the bytes (the sanitizers watch);
 //  - a scenario it accepts, written again, reads back equal, and writing
 //    that gives the very same text;
-//  - what it accepts can be evaluated: the Solve and Compare tabs' results.
+//  - what it accepts can be evaluated: the Solve, Sweep and Compare tabs'
+//    results.
 
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!back || !(*back == *scenario) || WriteScenario(*back) != written) std::abort();
 
     EvaluateSolve(scenario->solve, scenario->settings);
+    EvaluateSweep(scenario->sweep, scenario->settings, 1000);
     // Each shell costs a solve per point; a few are enough to cover the code.
     if (scenario->compare.shells.size() <= 4)
         EvaluateCompare(scenario->compare, scenario->settings);
