@@ -1,6 +1,7 @@
 #include "cli/fit_command.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -131,6 +132,12 @@ int RunFitCommand(int argc, const char* const* argv) {
                 return Fail(name + ": " + error, json);
             }
             header = false;
+            // A data row takes at least two bytes per needed cell: reserving
+            // for that many rows only claims address space, and spares the
+            // columns their copies as they grow.
+            struct stat status {};
+            if (!standardInput && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+                table.Reserve(static_cast<std::size_t>(status.st_size) / 8);
             continue;
         }
         if (cells.size() == 1 && cells[0].empty()) continue;  // a blank line is no row

@@ -1,6 +1,10 @@
 #include "engine/fit.h"
 
+#include <sys/mman.h>
+
 #include <Eigen/Dense>
+#include <cstdlib>
+#include <new>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -11,7 +15,8 @@ namespace {
 // A free quantity whose logarithm spreads less than this never varies.
 constexpr double kNoSpread = 1e-12;
 // Pivots of the QR below this, relative to the largest (on columns scaled to
-// unit length), mean the free quantities vary together.
+// unit length), mean the free quantities vary together (or with the constant
+// that carries ln K).
 constexpr double kRankThreshold = 1e-9;
 // A standardised log residual beyond this marks an outlier.
 constexpr double kOutlierLimit = 3;
@@ -84,6 +89,20 @@ std::string NameList(const std::vector<FreeColumn>& free) {
 
 }  // namespace
 
+void* AllocateLarge(std::size_t bytes) {
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    if (bytes < 2 * kHugePage) return ::operator new(bytes);
+    void* memory = std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+    if (!memory) throw std::bad_alloc();
+    ::madvise(memory, bytes, MADV_HUGEPAGE);  // advice only: without it, ordinary pages
+    return memory;
+}
+
+void FreeLarge(void* memory, std::size_t bytes) {
+    if (bytes < 2 * (std::size_t{2} << 20)) ::operator delete(memory);
+    else std::free(memory);
+}
+
 std::optional<FreeExponents> ParseFreeExponents(std::string_view text, std::string& error) {
     FreeExponents free;
     while (!text.empty()) {
@@ -117,8 +136,8 @@ FitResult Fit(const FitData& data, const FitOptions& options) {
     if (free.diameter) freeColumns.push_back({Quantity::diameter, &data.diameter});
     if (free.thickness) freeColumns.push_back({Quantity::thickness, &data.thickness});
     if (free.weight) freeColumns.push_back({Quantity::weight, &data.weight});
-    const std::size_t p = freeColumns.size();
-    const std::size_t unknowns = 1 + p;
+    const Eigen::Index p = static_cast<Eigen::Index>(freeColumns.size());
+    const std::size_t unknowns = 1 + freeColumns.size();
     if (n == 0) {
         result.error = "no usable rows";
         return result;
@@ -130,81 +149,101 @@ FitResult Fit(const FitData& data, const FitOptions& options) {
         return result;
     }
 
-    // y = what ln V keeps after the fixed terms; X = the free quantities' logs
-    // (weight negated, so every coefficient is its exponent).
+    // Each row of the least squares: [1, the free quantities' logs (weight
+    // negated, so every coefficient is its exponent), what ln V keeps after
+    // the fixed terms]. Rows are taken a block at a time into the triangle R
+    // of a QR decomposition of all rows so far, so no n-row matrix is held.
     const LogReader reader(data, options.settings.kConvention);
-    Eigen::VectorXd y(n), lnV(n);
-    Eigen::MatrixXd x(n, p);
-    for (std::size_t i = 0; i < n; ++i) {
+    const auto fillRow = [&](std::size_t i, auto&& row, double& lnV) {
         const RowLogs l = reader.At(i);
         double rest = l.strike + given.obliquity * l.cosine;
-        std::size_t j = 0;
-        if (free.diameter) x(i, j++) = l.diameter; else rest -= given.diameter * l.diameter;
-        if (free.thickness) x(i, j++) = l.thickness; else rest -= given.thickness * l.thickness;
-        if (free.weight) x(i, j++) = -l.weight; else rest += given.weight * l.weight;
-        y(i) = rest;
-        lnV(i) = l.strike;
+        Eigen::Index j = 0;
+        row(j++) = 1;
+        if (free.diameter) row(j++) = l.diameter; else rest -= given.diameter * l.diameter;
+        if (free.thickness) row(j++) = l.thickness; else rest -= given.thickness * l.thickness;
+        if (free.weight) row(j++) = -l.weight; else rest += given.weight * l.weight;
+        row(j) = rest;
+        lnV = l.strike;
+    };
+    const Eigen::Index cols = p + 2;
+    constexpr Eigen::Index kBlock = 4096;
+    Eigen::MatrixXd stack(cols + kBlock, cols);
+    Eigen::HouseholderQR<Eigen::MatrixXd> qr;
+    Eigen::Index held = 0;  // rows of R at the top of `stack`
+    Eigen::VectorXd low = Eigen::VectorXd::Constant(cols, std::numeric_limits<double>::infinity());
+    Eigen::VectorXd high = -low;
+    long double lnVSum = 0;
+    for (std::size_t start = 0; start < n; start += kBlock) {
+        const Eigen::Index rows = static_cast<Eigen::Index>(std::min<std::size_t>(kBlock, n - start));
+        for (Eigen::Index i = 0; i < rows; ++i) {
+            double lnV = 0;
+            auto row = stack.row(held + i);
+            fillRow(start + static_cast<std::size_t>(i), row, lnV);
+            lnVSum += lnV;
+        }
+        const auto block = stack.middleRows(held, rows);
+        low = low.cwiseMin(block.colwise().minCoeff().transpose());
+        high = high.cwiseMax(block.colwise().maxCoeff().transpose());
+        qr.compute(stack.topRows(held + rows));
+        held = std::min(held + rows, cols);
+        stack.topRows(held) = qr.matrixQR().topRows(held).triangularView<Eigen::Upper>();
     }
+    Eigen::MatrixXd r = Eigen::MatrixXd::Zero(cols, cols);
+    r.topRows(held) = stack.topRows(held);
 
-    // Centring takes ln K out of the least squares: it is the mean of what
-    // the free terms leave of y.
-    const double yMean = y.mean();
-    Eigen::VectorXd residual = y.array() - yMean;
-    double lnK = yMean;
-    if (p > 0) {
-        const Eigen::RowVectorXd xMean = x.colwise().mean();
-        x.rowwise() -= xMean;
-        Eigen::VectorXd scale(p);
-        for (std::size_t j = 0; j < p; ++j) {
-            const auto column = x.col(static_cast<Eigen::Index>(j));
-            if (column.maxCoeff() - column.minCoeff() <= kNoSpread) {
-                const FitColumn& c = *freeColumns[j].column;
-                result.error = "every " + std::string(Info(freeColumns[j].quantity).name) + " is equal (" +
-                               ShortestDecimal(c.values[0]) +
-                               (c.unit == Unit::none ? "" : " " + std::string(Info(c.unit).symbol)) +
-                               "): its exponent cannot be fitted";
-                return result;
-            }
-            scale(static_cast<Eigen::Index>(j)) = column.norm();
-        }
-        const Eigen::MatrixXd scaled = x * scale.cwiseInverse().asDiagonal();
-        Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(scaled);
-        qr.setThreshold(kRankThreshold);
-        if (static_cast<std::size_t>(qr.rank()) < p) {
-            result.error = "the " + NameList(freeColumns) +
-                           " vary together in this data: their exponents cannot be told apart";
-            return result;
-        }
-        const Eigen::VectorXd coefficient = qr.solve(residual).cwiseQuotient(scale);
-        residual -= x * coefficient;
-        lnK -= xMean.dot(coefficient);
-        for (std::size_t j = 0; j < p; ++j) {
-            const double c = coefficient(static_cast<Eigen::Index>(j));
-            switch (freeColumns[j].quantity) {
-                case Quantity::diameter: result.exponents.diameter = c; break;
-                case Quantity::thickness: result.exponents.thickness = c; break;
-                default: result.exponents.weight = c; break;
-            }
+    for (Eigen::Index j = 0; j < p; ++j) {
+        if (high(j + 1) - low(j + 1) > kNoSpread) continue;
+        const FitColumn& c = *freeColumns[static_cast<std::size_t>(j)].column;
+        result.error = "every " + std::string(Info(freeColumns[static_cast<std::size_t>(j)].quantity).name) +
+                       " is equal (" + ShortestDecimal(c.values[0]) +
+                       (c.unit == Unit::none ? "" : " " + std::string(Info(c.unit).symbol)) +
+                       "): its exponent cannot be fitted";
+        return result;
+    }
+    // R's columns have the lengths of the design's; scaled to length 1, a
+    // small pivot means the free quantities move together.
+    const Eigen::MatrixXd design = r.topLeftCorner(p + 1, p + 1);
+    const Eigen::VectorXd scale = design.colwise().norm().transpose();
+    Eigen::ColPivHouseholderQR<Eigen::MatrixXd> solver(design * scale.cwiseInverse().asDiagonal());
+    solver.setThreshold(kRankThreshold);
+    if (solver.rank() < p + 1) {
+        result.error = "the " + NameList(freeColumns) +
+                       " vary together in this data: their exponents cannot be told apart";
+        return result;
+    }
+    const Eigen::VectorXd coefficient = solver.solve(r.col(p + 1).head(p + 1)).cwiseQuotient(scale);
+    for (Eigen::Index j = 0; j < p; ++j) {
+        const double c = coefficient(j + 1);
+        switch (freeColumns[static_cast<std::size_t>(j)].quantity) {
+            case Quantity::diameter: result.exponents.diameter = c; break;
+            case Quantity::thickness: result.exponents.thickness = c; break;
+            default: result.exponents.weight = c; break;
         }
     }
+    result.kfactor = std::exp(coefficient(0));
 
-    result.kfactor = std::exp(lnK);
-    result.rowsUsed = static_cast<std::int64_t>(n);
-    const double rss = residual.squaredNorm();
-    const double tss = (lnV.array() - lnV.mean()).matrix().squaredNorm();
-    result.rmsLogResidual = std::sqrt(rss / static_cast<double>(n));
-    result.rSquared = tss > 0 ? 1 - rss / tss : std::numeric_limits<double>::quiet_NaN();
-    result.residualScale = n > unknowns ? std::sqrt(rss / static_cast<double>(n - unknowns)) : 0;
+    // The residuals, row by row: their sizes, and the worst.
+    const double lnVMean = static_cast<double>(lnVSum / static_cast<long double>(n));
+    Eigen::VectorXd row(cols);
+    double rss = 0, tss = 0, worstSize = -1;
     std::size_t worst = 0;
-    double worstSize = -1;
     for (std::size_t i = 0; i < n; ++i) {
-        const double relative = std::expm1(residual(static_cast<Eigen::Index>(i)));
+        double lnV = 0;
+        fillRow(i, row, lnV);
+        const double residual = row(p + 1) - row.head(p + 1).dot(coefficient);
+        rss += residual * residual;
+        tss += (lnV - lnVMean) * (lnV - lnVMean);
+        const double relative = std::expm1(residual);
         if (std::fabs(relative) > worstSize) {
             worstSize = std::fabs(relative);
             worst = i;
             result.worstRelativeResidual = relative;
         }
     }
+    result.rowsUsed = static_cast<std::int64_t>(n);
+    result.rmsLogResidual = std::sqrt(rss / static_cast<double>(n));
+    result.rSquared = tss > 0 ? 1 - rss / tss : std::numeric_limits<double>::quiet_NaN();
+    result.residualScale = n > unknowns ? std::sqrt(rss / static_cast<double>(n - unknowns)) : 0;
     result.worstLine = LineOf(data, worst);
     return result;
 }
@@ -287,6 +326,12 @@ std::string FitTable::AddRow(std::span<const std::string_view> cells, std::int64
         if (cell_[k]) values_[k].push_back(row[k]);
     lines_.push_back(line);
     return {};
+}
+
+void FitTable::Reserve(std::size_t rows) {
+    for (std::size_t k = 0; k < kObserved.size(); ++k)
+        if (cell_[k]) values_[k].reserve(rows);
+    lines_.reserve(rows);
 }
 
 FitData FitTable::Data() const {

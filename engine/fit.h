@@ -99,6 +99,22 @@ struct FitResidual {
 void ForEachResidual(const FitData& data, const FitOptions& options, const FitResult& result,
                      const std::function<void(const FitResidual&)>& onRow);
 
+// Storage for columns of millions of numbers: large blocks are aligned and
+// marked for transparent huge pages, which spares the kernel a page fault per
+// 4 KiB as a column fills.
+void* AllocateLarge(std::size_t bytes);
+void FreeLarge(void* memory, std::size_t bytes);
+template <typename T>
+struct LargeAllocator {
+    using value_type = T;
+    LargeAllocator() = default;
+    template <typename U>
+    LargeAllocator(const LargeAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { FreeLarge(p, n * sizeof(T)); }
+    bool operator==(const LargeAllocator&) const { return true; }
+};
+
 // Gathers fit observations from CSV cells. Columns are found by name in any
 // case (diameter, weight, angle, thickness, strike), each bare or with a unit
 // suffix (`diameter_mm`, `strike_ft_s`, the suffixes of UnitByColumnSuffix);
@@ -117,6 +133,10 @@ public:
     // that fails its physical check). Blanks around a number are allowed.
     std::string AddRow(std::span<const std::string_view> cells, std::int64_t line);
 
+    // Room for `rows` rows, when the caller can tell (a file's size is a
+    // bound): the columns then never move while they grow.
+    void Reserve(std::size_t rows);
+
     // The rows kept so far; valid until the next AddRow.
     FitData Data() const;
     std::int64_t RowsKept() const { return static_cast<std::int64_t>(lines_.size()); }
@@ -129,8 +149,8 @@ private:
     UnitSystem units_;
     std::array<std::optional<std::size_t>, 5> cell_;  // which cell holds each observed quantity
     std::array<Unit, 5> unit_{};
-    std::array<std::vector<double>, 5> values_;
-    std::vector<std::int64_t> lines_;
+    std::array<std::vector<double, LargeAllocator<double>>, 5> values_;
+    std::vector<std::int64_t, LargeAllocator<std::int64_t>> lines_;
 };
 
 }  // namespace demarre::engine
