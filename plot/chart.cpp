@@ -30,14 +30,14 @@ bool EndsWith(const std::string& path, const char* ending) {
     return lower.size() > e.size() && lower.compare(lower.size() - e.size(), e.size(), e) == 0;
 }
 
-// A value axis over [low, high], with some room so no point sits on the frame.
+// A value axis over [low, high] (widened to round numbers).
 QValueAxis* Axis(const std::string& title, double low, double high) {
     auto* axis = new QValueAxis;
     axis->setTitleText(Text(title));
     if (!(low <= high)) low = 0, high = 1;  // no finite points at all
-    const double room = high > low ? (high - low) * 0.04 : std::max(std::fabs(low) * 0.04, 1.0);
-    axis->setRange(low - room, high + room);
-    axis->applyNiceNumbers();
+    if (low == high) low -= std::max(std::fabs(low) * 0.05, 1.0), high += std::max(std::fabs(high) * 0.05, 1.0);
+    axis->setRange(low, high);
+    axis->applyNiceNumbers();  // round ends and steps
     axis->setLabelFormat("%.6g");
     return axis;
 }
