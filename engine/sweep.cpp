@@ -119,7 +119,8 @@ AxisParse ParseAxis(std::string_view text, UnitSystem units) {
     axis.start = static_cast<double>(start);
     axis.step = static_cast<double>(step);
     axis.count = static_cast<std::int64_t>(whole) + 1;
-    axis.last = std::fabs(steps - whole) <= kLandingTolerance
+    // With no whole step, the one point is START, however close STOP is.
+    axis.last = whole >= 1 && std::fabs(steps - whole) <= kLandingTolerance
                     ? static_cast<double>(stop)
                     : static_cast<double>(start + whole * static_cast<long double>(axis.step));
     return {std::move(axis), {}};

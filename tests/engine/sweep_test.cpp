@@ -30,6 +30,8 @@ TEST(ParseAxis, RangesAndLists) {
         {"stop_and_step_in_other_units", "diameter=300mm:16in:1cm", Quantity::diameter, 11, 300, 400,
          Unit::millimetre},
         {"single_point", "strike=600:600:10", Quantity::strike, 1, 600, 600, Unit::metre_per_second},
+        {"stop_a_tiny_fraction_of_a_step_away", "angle=10:10.00000001:100", Quantity::angle, 1, 10, 10,
+         Unit::degree},
         {"name_in_any_case", "KFactor=2000:2400:100", Quantity::kfactor, 5, 2000, 2400, Unit::none},
         {"list_with_units", "weight=1,2.5 lb,3kg", Quantity::weight, 3, 1, 3, Unit::kilogram},
         {"one_value", "thickness=4 in", Quantity::thickness, 1, 4, 4, Unit::inch},
