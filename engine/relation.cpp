@@ -204,25 +204,40 @@ long double PointSolver::ToRelation(Quantity quantity, const Measure& measure) c
     return measure.number * toRelation_[Index(quantity)][static_cast<int>(measure.unit)];
 }
 
-long double PointSolver::SolveRelation(const std::array<long double, kQuantityCount>& r) const {
+bool PointSolver::Valid(Quantity quantity, const Measure& measure) const {
+    return Physical(quantity, measure.number, toDegrees_[static_cast<int>(measure.unit)]);
+}
+
+long double PointSolver::TermOfRelation(Quantity quantity, long double r) const {
     const Exponents& e = settings_.exponents;
-    const Extended d = r[Index(Quantity::diameter)], m = r[Index(Quantity::weight)],
-                   theta = r[Index(Quantity::angle)], b = r[Index(Quantity::thickness)],
-                   k = r[Index(Quantity::kfactor)], v = r[Index(Quantity::strike)];
-    // Each term is needed only when its quantity is given.
-    ThreadTerms& terms = Terms();
-    const auto dT = [&] { return terms.diameter.Get(d, e.diameter, Power); };
-    const auto bT = [&] { return terms.thickness.Get(b, e.thickness, Power); };
-    const auto mT = [&] { return terms.weight.Get(m, e.weight, Power); };
-    const auto cT = [&] { return terms.obliquity.Get(theta, e.obliquity, CosinePower); };
+    switch (quantity) {
+        case Quantity::diameter: return Terms().diameter.Get(r, e.diameter, Power);
+        case Quantity::weight: return Terms().weight.Get(r, e.weight, Power);
+        case Quantity::angle: return Terms().obliquity.Get(r, e.obliquity, CosinePower);
+        case Quantity::thickness: return Terms().thickness.Get(r, e.thickness, Power);
+        case Quantity::kfactor:
+        case Quantity::strike: break;
+    }
+    return r;
+}
+
+long double PointSolver::Term(Quantity quantity, const Measure& measure) const {
+    return TermOfRelation(quantity, ToRelation(quantity, measure));
+}
+
+long double PointSolver::Combine(const std::array<long double, kQuantityCount>& t) const {
+    const Exponents& e = settings_.exponents;
+    const Extended dT = t[Index(Quantity::diameter)], mT = t[Index(Quantity::weight)],
+                   cT = t[Index(Quantity::angle)], bT = t[Index(Quantity::thickness)],
+                   k = t[Index(Quantity::kfactor)], v = t[Index(Quantity::strike)];
     switch (unknown_) {
-        case Quantity::strike: return k * dT() * bT() / (mT() * cT());
-        case Quantity::kfactor: return v * mT() * cT() / (dT() * bT());
-        case Quantity::thickness: return Power(v * mT() * cT() / (k * dT()), 1 / Extended{e.thickness});
-        case Quantity::diameter: return Power(v * mT() * cT() / (k * bT()), 1 / Extended{e.diameter});
-        case Quantity::weight: return Power(k * dT() * bT() / (v * cT()), 1 / Extended{e.weight});
+        case Quantity::strike: return k * dT * bT / (mT * cT);
+        case Quantity::kfactor: return v * mT * cT / (dT * bT);
+        case Quantity::thickness: return Power(v * mT * cT / (k * dT), 1 / Extended{e.thickness});
+        case Quantity::diameter: return Power(v * mT * cT / (k * bT), 1 / Extended{e.diameter});
+        case Quantity::weight: return Power(k * dT * bT / (v * cT), 1 / Extended{e.weight});
         case Quantity::angle: {
-            const Extended ratio = k * dT() * bT() / (v * mT());
+            const Extended ratio = k * dT * bT / (v * mT);
             if (!(ratio <= 1)) return kNaN;
             return std::acos(Power(ratio, 1 / Extended{e.obliquity}));
         }
@@ -230,22 +245,30 @@ long double PointSolver::SolveRelation(const std::array<long double, kQuantityCo
     return kNaN;
 }
 
-PointResult PointSolver::Solve(const std::array<Measure, kQuantityCount>& given) const {
-    std::array<Extended, kQuantityCount> r{};
-    for (const Quantity q : kAllQuantities) {
-        if (q == unknown_) continue;
-        const Measure& measure = given[Index(q)];
-        if (!Physical(q, measure.number, toDegrees_[static_cast<int>(measure.unit)]))
-            return {Status::invalid, std::numeric_limits<double>::quiet_NaN(), q};
-        r[Index(q)] = ToRelation(q, given[Index(q)]);
-    }
-    const Extended x = SolveRelation(r);
-    if (std::isnan(x)) return {Status::no_angle, std::numeric_limits<double>::quiet_NaN(), unknown_};
-    const double value = static_cast<double>(x * answerFactor_);
+PointResult PointSolver::Answer(long double unknown) const {
+    if (std::isnan(unknown)) return {Status::no_angle, std::numeric_limits<double>::quiet_NaN(), unknown_};
+    const double value = static_cast<double>(unknown * answerFactor_);
     // An angle of 0 is an answer; any other quantity must come out positive.
     const bool fits = std::isfinite(value) && (value > 0 || unknown_ == Quantity::angle);
     if (!fits) return {Status::unbounded, std::numeric_limits<double>::quiet_NaN(), unknown_};
     return {Status::solved, value, unknown_};
+}
+
+long double PointSolver::SolveRelation(const std::array<long double, kQuantityCount>& r) const {
+    std::array<Extended, kQuantityCount> t{};
+    for (const Quantity q : kAllQuantities)
+        if (q != unknown_) t[Index(q)] = TermOfRelation(q, r[Index(q)]);
+    return Combine(t);
+}
+
+PointResult PointSolver::Solve(const std::array<Measure, kQuantityCount>& given) const {
+    std::array<Extended, kQuantityCount> t{};
+    for (const Quantity q : kAllQuantities) {
+        if (q == unknown_) continue;
+        if (!Valid(q, given[Index(q)])) return {Status::invalid, std::numeric_limits<double>::quiet_NaN(), q};
+        t[Index(q)] = Term(q, given[Index(q)]);
+    }
+    return Answer(Combine(t));
 }
 
 std::optional<Quantity> Unknown(const Problem& problem) {

@@ -80,10 +80,26 @@ public:
     // `measure` in the relation's unit for `quantity`.
     long double ToRelation(Quantity quantity, const Measure& measure) const;
 
+    // Solve in pieces, for callers that share one value's work among many
+    // points (a broadcast grid): Solve(given) is Answer(Combine(t)), with
+    // t[q] = Term(q, given[q]) for each given quantity once all are Valid.
+    //
+    // The physical check (see PhysicalFault).
+    bool Valid(Quantity quantity, const Measure& measure) const;
+    // The factor `quantity` puts into the relation: d^D, m^M, cos^A θ or b^B
+    // (remembered per thread), K or V itself; in relation units.
+    long double Term(Quantity quantity, const Measure& measure) const;
+    // The unknown, in relation units, from the other five terms; NaN for no angle.
+    long double Combine(const std::array<long double, kQuantityCount>& terms) const;
+    // The unknown given out in its answer unit, or why there is none.
+    PointResult Answer(long double unknown) const;
+
     Quantity Unknown() const { return unknown_; }
     const Settings& GetSettings() const { return settings_; }
 
 private:
+    long double TermOfRelation(Quantity quantity, long double relation) const;
+
     Settings settings_;
     Quantity unknown_;
     std::array<Unit, kQuantityCount> relationUnit_;
