@@ -78,6 +78,11 @@ public:
     // Go. The texts must stay valid until the answer has been used.
     GoAnswer Go(const std::array<std::string_view, 6>& texts);
 
+    // What the window would show after the last Go: a field's text and the
+    // status bar's.
+    std::string Text(Field field) const { return edits_[static_cast<int>(field)].Text(); }
+    std::string StatusText() const { return status_.Text(); }
+
 private:
     std::array<ViewEditBox, 6> edits_;
     MemoryStatusPanel status_;
