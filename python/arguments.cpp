@@ -1,0 +1,140 @@
+#include "python/arguments.h"
+
+#include <cmath>
+#include <limits>
+
+namespace demarre::python {
+namespace {
+
+using engine::Measure;
+using engine::Quantity;
+
+engine::Unit DefaultUnit(Quantity quantity, const engine::Settings& settings) {
+    return engine::AnswerUnit(quantity, settings);
+}
+
+// A string value, as the command line reads it.
+Measure ReadText(Quantity quantity, const std::string& text, const engine::Settings& settings,
+                 bool badTextIsNaN, const std::string& where) {
+    const engine::QuantityInfo& info = engine::Info(quantity);
+    std::string fault;
+    const auto measure = engine::ParseMeasure(text, info.kind, DefaultUnit(quantity, settings), fault);
+    if (measure) return *measure;
+    if (badTextIsNaN) return {std::numeric_limits<double>::quiet_NaN(), DefaultUnit(quantity, settings)};
+    ThrowValueError(std::string(info.name) + ": " + fault + where);
+}
+
+bool IsText(py::handle value) { return py::isinstance<py::str>(value) || py::isinstance<py::bytes>(value); }
+
+std::string Text(py::handle value) {
+    if (py::isinstance<py::bytes>(value)) return value.cast<std::string>();
+    return py::str(value).cast<std::string>();
+}
+
+// One element: a string or something float() takes.
+Measure ReadScalar(Quantity quantity, py::handle value, const engine::Settings& settings, bool badTextIsNaN,
+                   const std::string& where) {
+    if (IsText(value)) return ReadText(quantity, Text(value), settings, badTextIsNaN, where);
+    PyObject* number = PyNumber_Float(value.ptr());
+    if (!number) {
+        PyErr_Clear();
+        throw py::type_error(std::string(engine::Info(quantity).name) +
+                             ": expected a number, a string with a unit, or an array of them, not " +
+                             std::string(py::str(py::type::of(value).attr("__name__"))) + where);
+    }
+    const double x = PyFloat_AS_DOUBLE(number);
+    Py_DECREF(number);
+    return {x, DefaultUnit(quantity, settings)};
+}
+
+}  // namespace
+
+void ThrowValueError(const std::string& message) { throw py::value_error(message); }
+
+const char* Argument::Data() const {
+    return measures.empty() ? static_cast<const char*>(numbers.data())
+                            : reinterpret_cast<const char*>(measures.data());
+}
+
+py::ssize_t Argument::Size() const {
+    py::ssize_t size = 1;
+    for (const py::ssize_t extent : shape) size *= extent;
+    return size;
+}
+
+Argument ReadArgument(Quantity quantity, py::handle value, const engine::Settings& settings,
+                      bool badTextIsNaN) {
+    Argument argument;
+    if (IsText(value) || py::isinstance<py::float_>(value) || py::isinstance<py::int_>(value)) {
+        argument.value = ReadScalar(quantity, value, settings, badTextIsNaN, "");
+        return argument;
+    }
+    // Arrays, sequences, pandas columns and numpy scalars alike; an array
+    // that is already float64 comes back as itself.
+    const py::module_ numpy = py::module_::import("numpy");
+    py::array array = numpy.attr("asarray")(value);
+    if (array.ndim() == 0) {
+        argument.value = ReadScalar(quantity, array.attr("item")(), settings, badTextIsNaN, "");
+        return argument;
+    }
+    argument.isArray = true;
+    argument.value.unit = DefaultUnit(quantity, settings);
+    argument.shape.assign(array.shape(), array.shape() + array.ndim());
+    const char kind = array.dtype().kind();
+    if (kind == 'U' || kind == 'S' || kind == 'O') {
+        // Strings (or a mix of strings and numbers): read each as the command
+        // line would, keeping its own unit.
+        const py::ssize_t size = argument.Size();
+        argument.measures.reserve(size);
+        py::object flat = array.attr("ravel")();  // C order
+        for (py::ssize_t i = 0; i < size; ++i)
+            argument.measures.push_back(ReadScalar(quantity, flat[py::int_(i)], settings, badTextIsNaN,
+                                                   " (at flat index " + std::to_string(i) + " of " +
+                                                       std::string(engine::Info(quantity).name) + ")"));
+        argument.strides.resize(argument.shape.size());
+        py::ssize_t stride = sizeof(Measure);
+        for (std::size_t axis = argument.shape.size(); axis-- > 0;) {
+            argument.strides[axis] = stride;
+            stride *= argument.shape[axis];
+        }
+        return argument;
+    }
+    if (kind != 'f' && kind != 'i' && kind != 'u' && kind != 'b')
+        throw py::type_error(std::string(engine::Info(quantity).name) + ": an array of " +
+                             std::string(py::str(array.dtype())) + " holds no numbers");
+    if (!py::isinstance<py::array_t<double>>(array))  // native float64 only
+        array = array.attr("astype")(py::dtype::of<double>());
+    argument.numbers = array;
+    argument.strides.assign(array.strides(), array.strides() + array.ndim());
+    return argument;
+}
+
+engine::Settings ReadSettings(const std::string& units, const std::optional<std::string>& kUnits,
+                              py::handle exponents, double obliquityExponent) {
+    engine::Settings settings;
+    const auto system = engine::UnitSystemByName(units);
+    if (!system) ThrowValueError("units must be 'metric' or 'imperial', not '" + units + "'");
+    settings.units = settings.kConvention = *system;
+    if (kUnits) {
+        const auto k = engine::UnitSystemByName(*kUnits);
+        if (!k) ThrowValueError("k_units must be 'metric' or 'imperial', not '" + *kUnits + "'");
+        settings.kConvention = *k;
+    }
+    const py::sequence dbm = py::reinterpret_borrow<py::sequence>(exponents);
+    if (!py::isinstance<py::sequence>(exponents) || IsText(exponents) || py::len(dbm) != 3)
+        throw py::type_error("exponents takes three numbers (D, B, M)");
+    settings.exponents.diameter = dbm[0].cast<double>();
+    settings.exponents.thickness = dbm[1].cast<double>();
+    settings.exponents.weight = dbm[2].cast<double>();
+    settings.exponents.obliquity = obliquityExponent;
+    if (std::string fault = engine::CheckExponents(settings.exponents); !fault.empty()) ThrowValueError(fault);
+    return settings;
+}
+
+bool ReadErrors(const std::string& errors) {
+    if (errors == "raise") return false;
+    if (errors == "nan") return true;
+    ThrowValueError("errors must be 'raise' or 'nan', not '" + errors + "'");
+}
+
+}  // namespace demarre::python
