@@ -8,6 +8,17 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 scripts/install-deps.sh
 
+stage() {  # stage NAME command...
+  local name=$1 start=$SECONDS
+  shift
+  echo "=== $name"
+  if ! "$@"; then
+    echo "=== $name FAILED after $((SECONDS - start)) s" >&2
+    exit 1
+  fi
+  echo "=== $name: $((SECONDS - start)) s"
+}
+
 build() {  # build <dir> [cmake options...]
   local dir=$1
   shift
@@ -21,11 +32,13 @@ case "$mode" in
     exec scripts/start-calculator.sh build
     ;;
   test)
-    build build
-    ctest --test-dir build --output-on-failure -j "$jobs"
-    scripts/sanitizer-tests.sh "$jobs"
-    scripts/fuzz-smoke.sh "$jobs"
-    echo "All tests passed."
+    # Fastest first, so that a fault stops the run early; each stage's time
+    # is printed.
+    stage "build" build build
+    stage "tests" ctest --test-dir build --output-on-failure -j "$jobs"
+    stage "sanitizer build and tests" scripts/sanitizer-tests.sh "$jobs"
+    stage "fuzz" scripts/fuzz-smoke.sh "$jobs"
+    echo "All tests passed in $SECONDS s."
     ;;
   *)
     echo "usage: $0 run|test" >&2
