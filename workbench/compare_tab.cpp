@@ -1,7 +1,6 @@
 #include "workbench/compare_tab.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -381,19 +380,10 @@ void CompareTab::SelectShell(int row) {
     shellsView_->setCurrentIndex(shells_->index(row, 0));
 }
 
-QString CompareTab::ExportFilters() const {
-    return tr("CSV table (*.csv);;PNG chart (*.png);;SVG chart (*.svg)");
-}
+QString CompareTab::ExportFilters() const { return TableOrChartFilters(); }
 
 QString CompareTab::Export(const QString& path) {
-    if (!model_->Table().error.empty()) return QString::fromStdString(model_->Table().error);
-    if (!path.endsWith(".csv", Qt::CaseInsensitive)) return chart_->Save(path);
-    QFile file(path);
-    const std::string& csv = model_->Csv();
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size()))
-        return file.errorString();
-    return {};
+    return ExportTableOrChart(model_->Table().error, *model_, *chart_, path);
 }
 
 QAbstractItemView* CompareTab::Table() const { return table_; }

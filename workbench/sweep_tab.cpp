@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -244,19 +243,10 @@ void SweepTab::ShowModel() {
     chart_->Show(data);
 }
 
-QString SweepTab::ExportFilters() const {
-    return tr("CSV table (*.csv);;PNG chart (*.png);;SVG chart (*.svg)");
-}
+QString SweepTab::ExportFilters() const { return TableOrChartFilters(); }
 
 QString SweepTab::Export(const QString& path) {
-    if (!model_->Table().error.empty()) return QString::fromStdString(model_->Table().error);
-    if (!path.endsWith(".csv", Qt::CaseInsensitive)) return chart_->Save(path);
-    QFile file(path);
-    const std::string& csv = model_->Csv();
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size()))
-        return file.errorString();
-    return {};
+    return ExportTableOrChart(model_->Table().error, *model_, *chart_, path);
 }
 
 QAbstractItemView* SweepTab::Table() const { return table_; }

@@ -1,10 +1,30 @@
 #include "workbench/tab.h"
 
 #include <QAbstractItemView>
+#include <QFile>
 #include <QItemSelectionModel>
 #include <algorithm>
 
+#include "workbench/chart_panel.h"
+#include "workbench/csv_table_model.h"
+
 namespace demarre::workbench {
+
+QString TableOrChartFilters() {
+    return Tab::tr("CSV table (*.csv);;PNG chart (*.png);;SVG chart (*.svg)");
+}
+
+QString ExportTableOrChart(const std::string& error, const CsvTableModel& table, const ChartPanel& chart,
+                           const QString& path) {
+    if (!error.empty()) return QString::fromStdString(error);
+    if (!path.endsWith(".csv", Qt::CaseInsensitive)) return chart.Save(path);
+    QFile file(path);
+    const std::string& csv = table.Csv();
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size()))
+        return file.errorString();
+    return {};
+}
 
 QString SelectionAsTsv(const QAbstractItemView* view) {
     const QModelIndexList cells =

@@ -4,9 +4,14 @@
 #include <QString>
 #include <QWidget>
 
+#include <string>
+
 class QAbstractItemView;
 
 namespace demarre::workbench {
+
+class ChartPanel;
+class CsvTableModel;
 
 class Tab : public QWidget {
     Q_OBJECT
@@ -20,6 +25,13 @@ public:
     // The table whose selected cells Copy takes when no text field has the focus.
     virtual QAbstractItemView* Table() const { return nullptr; }
 };
+
+// Export for the tabs that show a CSV table beside its chart: the filters,
+// and the table written to a .csv path or the chart to any other; `error`
+// (the table's own fault, empty when it has none) refuses both.
+QString TableOrChartFilters();
+QString ExportTableOrChart(const std::string& error, const CsvTableModel& table, const ChartPanel& chart,
+                           const QString& path);
 
 // The selected cells of `view` as tab-separated lines (one per row, empty
 // cells where the selection has holes), ready to paste into a spreadsheet.
