@@ -21,7 +21,7 @@ namespace {
 using engine::Quantity;
 
 QString Symbol(Quantity q, engine::UnitSystem units) {
-    const engine::Unit unit = engine::AnswerUnit(q, {.units = units});
+    const engine::Unit unit = engine::DefaultUnit(engine::Info(q).kind, units);
     return unit == engine::Unit::none ? QString() : QString(engine::Info(unit).symbol.data());
 }
 

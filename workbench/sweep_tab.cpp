@@ -208,7 +208,7 @@ void SweepTab::ShowModel() {
         ShowText(fixed_[i], QString::fromStdString(section.values[i]));
         fixed_[i]->setEnabled(given);
         MarkField(fixed_[i], table.field == q ? QString::fromStdString(table.error) : QString());
-        const engine::Unit unit = engine::AnswerUnit(q, {.units = model_->Units()});
+        const engine::Unit unit = engine::DefaultUnit(engine::Info(q).kind, model_->Units());
         const QString suffix = unit == engine::Unit::none
                                    ? QString()
                                    : QString(" (%1)").arg(engine::Info(unit).symbol.data());
