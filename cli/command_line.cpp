@@ -23,6 +23,7 @@
 #include "cli/solve_command.h"
 #include "cli/sweep_command.h"
 #include "cli/streams.h"
+#include "engine/units.h"
 #include "solver/number_reader.h"
 
 namespace demarre::cli {
@@ -142,13 +143,6 @@ std::optional<int> Parse(int argc, const char* const* argv, Options& options) {
     return ReportUsageError(fault, kUsage, options.json);
 }
 
-// The shortest decimal that reads back as the same double.
-std::string ShortestDecimal(double value) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
 // A given thickness, K factor or strike velocity that is not a number counts
 // as blank, as in the window; a script is told that its value was not used.
 // Blanks are the intended way of leaving a field out and pass quietly.
@@ -179,7 +173,7 @@ int SolveOnce(const Options& options) {
             AppendJsonString(line, FieldName(answer.outcome.field));
             line += ", \"text\": ";
             AppendJsonString(line, answer.text);
-            line += ", \"value\": " + ShortestDecimal(answer.value) + "}";
+            line += ", \"value\": " + engine::ShortestDecimal(answer.value) + "}";
         } else {
             line = "{\"error\": ";
             AppendJsonString(line, answer.text);
