@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/command_line.h"
+#include "cli/messages.h"
 
 namespace demarre::cli {
 
@@ -122,7 +123,7 @@ std::optional<int> ParseOrExit(CLI::App& app, int argc, const char* const* argv)
 
 int UsageError(const CLI::App& app, const std::string& message, bool json) {
     if (json) Write(stdout, "{\"error\": " + JsonString(message) + ", \"field\": null, \"usage\": true}\n");
-    Write(stderr, app.get_name() + ": " + message + "\n" + app.help());
+    Write(stderr, app.get_name() + ": " + Printable(message) + "\n" + app.help());
     return kExitUsage;
 }
 

@@ -5,6 +5,7 @@
 
 #include "cli/command_line.h"
 #include "cli/general_options.h"
+#include "cli/messages.h"
 #include "engine/relation.h"
 
 namespace demarre::cli {
@@ -47,7 +48,7 @@ std::string JsonWarnings(const std::vector<std::string>& warnings) {
 // An error with its exit status, as text on standard error or as JSON.
 int Fail(int status, const std::string& message, const std::string& jsonTail, bool json) {
     if (json) Write(stdout, "{\"error\": " + JsonString(message) + ", " + jsonTail + "}\n");
-    else Write(stderr, "demarre-cli solve: " + message + "\n");
+    else Write(stderr, "demarre-cli solve: " + Printable(message) + "\n");
     return status;
 }
 

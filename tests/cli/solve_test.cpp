@@ -95,6 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"angle_of_90", {"--diameter", "57", "--weight", "3.14", "--angle", "90deg", "--thickness", "114",
                              "--kfactor", "2400"}, 1, "", "angle must be at least 0° and below 90°"},
         Case{"unknown_option", Shot({"--kfactor", "2400", "--bogus", "1"}), 2, "", "Usage:"},
+        // A value that would retitle the terminal is shown escaped.
+        Case{"control_bytes_escaped", Shot({"--kfactor", "x\x1b]0;t\a"}), 1, "",
+             "kfactor: 'x\\e]0;t\\x07' is not a number"},
+        Case{"control_bytes_escaped_in_usage", Shot({"--kfactor", "2400", "--units", "\x1b[31m"}), 2, "",
+             "not '\\e[31m'"},
         Case{"bad_units", Shot({"--kfactor", "2400", "--units", "cubits"}), 2, "",
              "--units must be metric or imperial, not 'cubits'"},
         Case{"bad_k_units", Shot({"--kfactor", "2400", "--k-units", ""}), 2, "", "--k-units must be"},
