@@ -16,15 +16,6 @@ using Extended = long double;
 
 constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
 
-// x^y for x > 0, as e^(y ln x) in extended precision: glibc's powl spends
-// twice the time on a last-bit accuracy that the double answer cannot show.
-// The common exponents take exact shortcuts.
-Extended Power(Extended x, Extended y) {
-    if (y == 1) return x;
-    if (y == 0.5L) return std::sqrt(x);
-    return std::exp(y * std::log(x));
-}
-
 Extended CosinePower(Extended theta, Extended y) { return Power(std::cos(theta), y); }
 
 // Remembers the one-input terms (d^D, b^B, m^M, cos^A θ) of recently seen
@@ -34,10 +25,22 @@ Extended CosinePower(Extended theta, Extended y) { return Power(std::cos(theta),
 // remembered term is exactly what a fresh call gives. Two slots per set: a
 // new argument replaces the older of the two, so a grid's thousand angles
 // cycling through do not evict one another.
+//
+// Values that never come back (random samples) would pay for the lookup and
+// the store at every call, a fifth of the time of such a solve: after a
+// window with few hits the table stands aside for a while, then tries again.
 class RecentTerms {
 public:
     template <class Compute>
     Extended Get(Extended argument, double exponent, Compute compute) {
+        if (resting_ > 0) {
+            --resting_;
+            return compute(argument, Extended{exponent});
+        }
+        if (++calls_ == kWindow) {
+            if (hits_ < kWindow / 8) resting_ = kRest;
+            calls_ = hits_ = 0;
+        }
         Key key;
         // The 64-bit mantissa, then the sign and exponent of the 80-bit
         // value; the padding bytes after them hold anything.
@@ -49,8 +52,8 @@ public:
             (key.mantissa ^ (std::uint64_t{key.signExponent} << 48) ^ key.power) *
             0x9E3779B97F4A7C15ull;
         Set& set = sets_[hash >> (64 - kSetBits)];
-        if (set.slots[0].Holds(key)) return set.slots[0].value;
-        if (set.slots[1].Holds(key)) return set.slots[1].value;
+        if (set.slots[0].Holds(key)) return ++hits_, set.slots[0].value;
+        if (set.slots[1].Holds(key)) return ++hits_, set.slots[1].value;
         set.slots[1] = set.slots[0];
         set.slots[0] = {key, true, compute(argument, Extended{exponent})};
         return set.slots[0].value;
@@ -58,6 +61,8 @@ public:
 
 private:
     static constexpr int kSetBits = 11;
+    static constexpr std::uint32_t kWindow = 4096;
+    static constexpr std::uint32_t kRest = 15 * kWindow;
     struct Key {
         std::uint64_t mantissa;
         std::uint64_t power;  // the exponent's bits
@@ -76,6 +81,7 @@ private:
         std::array<Slot, 2> slots;
     };
     std::array<Set, std::size_t{1} << kSetBits> sets_;
+    std::uint32_t calls_, hits_, resting_;  // zero to begin with, as calloc gives them
 };
 
 // One table per term, per thread: solvers on several threads share nothing.
@@ -223,35 +229,6 @@ long double PointSolver::TermOfRelation(Quantity quantity, long double r) const 
 
 long double PointSolver::Term(Quantity quantity, const Measure& measure) const {
     return TermOfRelation(quantity, ToRelation(quantity, measure));
-}
-
-long double PointSolver::Combine(const std::array<long double, kQuantityCount>& t) const {
-    const Exponents& e = settings_.exponents;
-    const Extended dT = t[Index(Quantity::diameter)], mT = t[Index(Quantity::weight)],
-                   cT = t[Index(Quantity::angle)], bT = t[Index(Quantity::thickness)],
-                   k = t[Index(Quantity::kfactor)], v = t[Index(Quantity::strike)];
-    switch (unknown_) {
-        case Quantity::strike: return k * dT * bT / (mT * cT);
-        case Quantity::kfactor: return v * mT * cT / (dT * bT);
-        case Quantity::thickness: return Power(v * mT * cT / (k * dT), 1 / Extended{e.thickness});
-        case Quantity::diameter: return Power(v * mT * cT / (k * bT), 1 / Extended{e.diameter});
-        case Quantity::weight: return Power(k * dT * bT / (v * cT), 1 / Extended{e.weight});
-        case Quantity::angle: {
-            const Extended ratio = k * dT * bT / (v * mT);
-            if (!(ratio <= 1)) return kNaN;
-            return std::acos(Power(ratio, 1 / Extended{e.obliquity}));
-        }
-    }
-    return kNaN;
-}
-
-PointResult PointSolver::Answer(long double unknown) const {
-    if (std::isnan(unknown)) return {Status::no_angle, std::numeric_limits<double>::quiet_NaN(), unknown_};
-    const double value = static_cast<double>(unknown * answerFactor_);
-    // An angle of 0 is an answer; any other quantity must come out positive.
-    const bool fits = std::isfinite(value) && (value > 0 || unknown_ == Quantity::angle);
-    if (!fits) return {Status::unbounded, std::numeric_limits<double>::quiet_NaN(), unknown_};
-    return {Status::solved, value, unknown_};
 }
 
 long double PointSolver::SolveRelation(const std::array<long double, kQuantityCount>& r) const {

@@ -11,6 +11,8 @@
 //   Problem  --(Solve)--> the same, plus range warnings and the working
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -111,6 +113,47 @@ private:
     std::array<std::array<long double, kUnitCount>, kQuantityCount> toRelation_;
     std::array<long double, kUnitCount> toDegrees_;
 };
+
+// x^y for x > 0, as e^(y ln x) in extended precision: glibc's powl spends
+// twice the time on a last-bit accuracy that the double answer cannot show.
+// The common exponents take exact shortcuts.
+inline long double Power(long double x, long double y) {
+    if (y == 1) return x;
+    if (y == 0.5L) return std::sqrt(x);
+    return std::exp(y * std::log(x));
+}
+
+// Combine and Answer run once per point of a grid, a few multiplications
+// each: defined here so that a grid's loop can take them inline.
+inline long double PointSolver::Combine(const std::array<long double, kQuantityCount>& t) const {
+    using Extended = long double;
+    const Exponents& e = settings_.exponents;
+    const Extended dT = t[Index(Quantity::diameter)], mT = t[Index(Quantity::weight)],
+                   cT = t[Index(Quantity::angle)], bT = t[Index(Quantity::thickness)],
+                   k = t[Index(Quantity::kfactor)], v = t[Index(Quantity::strike)];
+    switch (unknown_) {
+        case Quantity::strike: return k * dT * bT / (mT * cT);
+        case Quantity::kfactor: return v * mT * cT / (dT * bT);
+        case Quantity::thickness: return Power(v * mT * cT / (k * dT), 1 / Extended{e.thickness});
+        case Quantity::diameter: return Power(v * mT * cT / (k * bT), 1 / Extended{e.diameter});
+        case Quantity::weight: return Power(k * dT * bT / (v * cT), 1 / Extended{e.weight});
+        case Quantity::angle: {
+            const Extended ratio = k * dT * bT / (v * mT);
+            if (!(ratio <= 1)) return std::numeric_limits<Extended>::quiet_NaN();
+            return std::acos(Power(ratio, 1 / Extended{e.obliquity}));
+        }
+    }
+    return std::numeric_limits<Extended>::quiet_NaN();
+}
+
+inline PointResult PointSolver::Answer(long double unknown) const {
+    if (std::isnan(unknown)) return {Status::no_angle, std::numeric_limits<double>::quiet_NaN(), unknown_};
+    const double value = static_cast<double>(unknown * answerFactor_);
+    // An angle of 0 is an answer; any other quantity must come out positive.
+    const bool fits = std::isfinite(value) && (value > 0 || unknown_ == Quantity::angle);
+    if (!fits) return {Status::unbounded, std::numeric_limits<double>::quiet_NaN(), unknown_};
+    return {Status::solved, value, unknown_};
+}
 
 // One problem: five measures given, one left out.
 struct Problem {

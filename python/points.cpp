@@ -90,71 +90,80 @@ Measure MeasureAt(const Column& column, const std::vector<std::ptrdiff_t>& shape
 }
 
 // Solves the points [begin, end) of `grid`; returns the first invalid one.
+// Works in runs along the last axis, where each column's term is a constant,
+// a walk through its table, or its array's elements read one by one.
 GridFault SolveRange(const Grid& grid, const std::array<Terms, kQuantityCount>& terms,
                      const engine::PointSolver& solver, double* out, std::ptrdiff_t begin, std::ptrdiff_t end) {
     GridFault fault;
     if (begin >= end) return fault;
     const int dims = static_cast<int>(grid.shape.size());
+    const int last = dims - 1;  // -1 for a grid of one point
     const int unknown = engine::Index(grid.unknown);
 
     // The index of point `begin` along every axis, and where each column's
     // element for it lies (a table entry, or bytes into the array).
     std::vector<std::ptrdiff_t> index(dims);
     std::ptrdiff_t rest = begin;
-    for (int axis = dims - 1; axis >= 0; --axis) {
+    for (int axis = last; axis >= 0; --axis) {
         index[axis] = rest % grid.shape[axis];
         rest /= grid.shape[axis];
     }
     std::array<std::ptrdiff_t, kQuantityCount> position{};
-    for (int q = 0; q < kQuantityCount; ++q)
-        if (terms[q].kind != Terms::Kind::constant)
-            for (int axis = 0; axis < dims; ++axis) position[q] += index[axis] * terms[q].steps[axis];
-
     std::array<Extended, kQuantityCount> t{};
+    std::vector<int> tables, lives;
+    for (int q = 0; q < kQuantityCount; ++q) {
+        if (q == unknown) continue;
+        switch (terms[q].kind) {
+            case Terms::Kind::constant: t[q] = terms[q].constant; continue;
+            case Terms::Kind::table: tables.push_back(q); break;
+            case Terms::Kind::live: lives.push_back(q); break;
+        }
+        for (int axis = 0; axis < dims; ++axis) position[q] += index[axis] * terms[q].steps[axis];
+    }
+    const auto stepAlong = [&](int q, int axis) { return axis < 0 ? 0 : terms[q].steps[axis]; };
+
     // A live column's last element, whose term t holds: a run of equal
     // elements (a column of one value, a meshgrid's rows) works its term
     // out once. The term is a function of the element alone.
-    std::array<Measure, kQuantityCount> last{};
+    std::array<Measure, kQuantityCount> lastMeasure{};
     std::array<bool, kQuantityCount> haveLast{};
-    for (std::ptrdiff_t i = begin; i < end; ++i) {
-        int invalid = -1;
-        for (int q = 0; q < kQuantityCount && invalid < 0; ++q) {
-            if (q == unknown) continue;
-            const Terms& column = terms[q];
-            switch (column.kind) {
-                case Terms::Kind::constant: t[q] = column.constant; break;
-                case Terms::Kind::table: t[q] = column.table[position[q]]; break;
-                case Terms::Kind::live: {
-                    const Measure m = Element(grid.columns[q], grid.columns[q].data + position[q]);
-                    if (!haveLast[q] || !SameBits(m, last[q])) {
-                        t[q] = solver.Valid(static_cast<Quantity>(q), m) ? solver.Term(static_cast<Quantity>(q), m)
-                                                                         : kInvalid;
-                        last[q] = m;
-                        haveLast[q] = true;
-                    }
-                    break;
+    for (std::ptrdiff_t i = begin; i < end;) {
+        const std::ptrdiff_t run = dims == 0 ? 1 : std::min(end - i, grid.shape[last] - index[last]);
+        for (std::ptrdiff_t j = 0; j < run; ++j) {
+            for (const int q : tables) t[q] = terms[q].table[position[q] + j * stepAlong(q, last)];
+            for (const int q : lives) {
+                const Column& column = grid.columns[q];
+                const Measure m = Element(column, column.data + position[q] + j * stepAlong(q, last));
+                if (!haveLast[q] || !SameBits(m, lastMeasure[q])) {
+                    const Quantity quantity = static_cast<Quantity>(q);
+                    t[q] = solver.Valid(quantity, m) ? solver.Term(quantity, m) : kInvalid;
+                    lastMeasure[q] = m;
+                    haveLast[q] = true;
                 }
             }
-            if (std::isnan(t[q])) invalid = q;
-        }
-        if (invalid < 0) {
-            out[i] = solver.Answer(solver.Combine(t)).value;  // NaN unless solved
-        } else {
-            out[i] = std::numeric_limits<double>::quiet_NaN();
-            if (fault.index < 0) {
-                const Quantity field = static_cast<Quantity>(invalid);
-                fault = {i, field, MeasureAt(grid.columns[invalid], grid.shape, i)};
-                if (grid.stopAtInvalid) break;
+            // A NaN answer is no answer, or an invalid term (NaN) went in.
+            const Extended answer = solver.Combine(t);
+            out[i + j] = solver.Answer(answer).value;  // NaN unless solved
+            if (!std::isnan(answer)) continue;
+            for (int q = 0; q < kQuantityCount; ++q) {
+                if (q == unknown || !std::isnan(t[q])) continue;
+                if (fault.index < 0) fault = {i + j, static_cast<Quantity>(q), MeasureAt(grid.columns[q], grid.shape, i + j)};
+                if (grid.stopAtInvalid) return fault;
+                break;
             }
         }
-        // The next point along the axes, last fastest.
-        for (int axis = dims - 1; axis >= 0; --axis) {
-            for (int q = 0; q < kQuantityCount; ++q)
-                if (terms[q].kind != Terms::Kind::constant) position[q] += terms[q].steps[axis];
-            if (++index[axis] < grid.shape[axis]) break;
-            for (int q = 0; q < kQuantityCount; ++q)
-                if (terms[q].kind != Terms::Kind::constant) position[q] -= grid.shape[axis] * terms[q].steps[axis];
+        i += run;
+        if (dims == 0) break;
+        // On along the last axis, then carry into the ones before it.
+        for (const int q : tables) position[q] += run * stepAlong(q, last);
+        for (const int q : lives) position[q] += run * stepAlong(q, last);
+        index[last] += run;
+        for (int axis = last; axis > 0 && index[axis] == grid.shape[axis]; --axis) {
+            for (const auto* group : {&tables, &lives})
+                for (const int q : *group)
+                    position[q] += terms[q].steps[axis - 1] - grid.shape[axis] * terms[q].steps[axis];
             index[axis] = 0;
+            ++index[axis - 1];
         }
     }
     return fault;
