@@ -14,7 +14,7 @@
 
 #include "cli/csv_reader.h"
 #include "cli/csv_writer.h"
-#include "cli/go_form.h"
+#include "cli/cell_go.h"
 
 namespace demarre::cli {
 namespace {
@@ -122,7 +122,7 @@ void WriteHeader(const Layout& layout, const std::vector<std::string_view>& head
 // Solves one data row and writes its line. `plain` says the cells lie one
 // after the other in memory with a comma between each (CsvReader::Plain), so
 // the row's own bytes can be copied around the cells that change.
-void AnswerRow(const Layout& layout, GoForm& form, const std::vector<std::string_view>& cells,
+void AnswerRow(const Layout& layout, CellGo& form, const std::vector<std::string_view>& cells,
                bool plain, OutputBuffer& out, std::string& scratch) {
     // A blank line stays a blank line: it holds no row to answer.
     if (cells.size() == 1 && cells[0].empty() && plain) {
@@ -199,7 +199,7 @@ void AnswerRow(const Layout& layout, GoForm& form, const std::vector<std::string
 
 // One core: every row straight from the reader's block to the output.
 bool RunInOrder(CsvReader& reader, const Layout& layout, OutputBuffer& out, BatchFault& fault) {
-    GoForm form;
+    CellGo form;
     std::string scratch;
     for (;;) {
         const CsvReader::Result result = reader.Next();
@@ -340,7 +340,7 @@ private:
     }
 
     void Work() {
-        GoForm form;
+        CellGo form;
         std::string scratch;
         std::vector<std::string_view> cells;
         StringSink text;

@@ -1,7 +1,7 @@
 #pragma once
 // The CSV batch: every data row of a CSV file is one Go on its cells.
 //
-//   bytes --(CsvReader)--> cells --(GoForm: the window's Go sequence)-->
+//   bytes --(CsvReader)--> cells --(CellGo: the window's Go sequence)-->
 //     answer --(AppendCsvCell, OutputBuffer)--> bytes
 //
 // The header names some of the columns diameter, weight, angle, thickness,
