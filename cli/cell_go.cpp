@@ -10,16 +10,18 @@
 namespace demarre::cli {
 namespace {
 
-// A field's text, read as a number the first time a step needs it.
+// A field's text, read as a number the first time a step needs it. Nothing
+// is cleared up front: Show sets the state, and the value is written before
+// it is read.
 class Cell {
 public:
     void Show(std::string_view text) {
         text_ = text;
-        read_ = false;
+        state_ = State::Unread;
     }
 
     // As IsNumber: not empty, and a number.
-    bool HoldsNumber() { return !text_.empty() && Number().has_value(); }
+    bool HoldsNumber() { return !text_.empty() && Read(); }
 
     // As ReadInRange with the field's range: the empty text passes as 0 when
     // the range admits 0; otherwise the value rounded to double must lie in it.
@@ -28,26 +30,28 @@ public:
         const double max = Facts(field).classicMax;
         value = 0;
         if (text_.empty()) return !(min > 0);
-        const std::optional<long double>& read = Number();
-        if (!read) return false;
-        const double rounded = static_cast<double>(*read);
+        if (!Read()) return false;
+        const double rounded = static_cast<double>(number_);
         if (rounded < min || rounded > max) return false;
         value = rounded;
         return true;
     }
 
 private:
-    const std::optional<long double>& Number() {
-        if (!read_) {
-            number_ = ReadNumber(text_);
-            read_ = true;
+    enum class State : unsigned char { Unread, Number, NotNumber };
+
+    bool Read() {
+        if (state_ == State::Unread) {
+            const std::optional<long double> read = ReadNumber(text_);
+            state_ = read ? State::Number : State::NotNumber;
+            if (read) number_ = *read;
         }
-        return number_;
+        return state_ == State::Number;
     }
 
     std::string_view text_;
-    bool read_ = false;
-    std::optional<long double> number_;
+    State state_;
+    long double number_;
 };
 
 constexpr int Index(Field field) { return static_cast<int>(field); }
