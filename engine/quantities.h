@@ -1,7 +1,8 @@
 #pragma once
 // The six quantities of the DeMarre relation, in one table that every front
 // end reads: names for options, columns and JSON, labels for windows, the
-// kind of unit each takes, and the range and message of the classic window.
+// kind of unit each takes, and the range, message, label and answer decimals
+// of the classic window.
 
 #include <array>
 #include <optional>
@@ -31,16 +32,23 @@ struct QuantityInfo {
     double classicMax;
     std::string_view classicUnit;     // "" for the K factor
     std::string_view classicMessage;  // the classic window's status text
+    std::string_view classicCaption;  // the classic window's label
+    // Decimals of the classic window's answer; -1 where it never solves it.
+    int classicDecimals;
 };
 
 inline constexpr std::array<QuantityInfo, kQuantityCount> kQuantities = {{
-    {Quantity::diameter, "diameter", "Diameter", Kind::length, 20, 240, "mm", "Diameter error"},
-    {Quantity::weight, "weight", "Weight", Kind::mass, 0.2, 200, "kg", "Weight error"},
-    {Quantity::angle, "angle", "Angle", Kind::angle, 0, 45, "deg", "Angle error"},
-    {Quantity::thickness, "thickness", "Thickness", Kind::length, 20, 300, "mm", "Thickness error"},
-    {Quantity::kfactor, "kfactor", "K factor", Kind::factor, 2000, 3000, "", "Thickness K factor"},
+    {Quantity::diameter, "diameter", "Diameter", Kind::length, 20, 240, "mm", "Diameter error",
+     "Diameter (mm)", -1},
+    {Quantity::weight, "weight", "Weight", Kind::mass, 0.2, 200, "kg", "Weight error",
+     "Weight (kg.)", -1},
+    {Quantity::angle, "angle", "Angle", Kind::angle, 0, 45, "deg", "Angle error", "Angle\u00b0", -1},
+    {Quantity::thickness, "thickness", "Thickness", Kind::length, 20, 300, "mm", "Thickness error",
+     "Thickness (mm)", 1},
+    {Quantity::kfactor, "kfactor", "K factor", Kind::factor, 2000, 3000, "", "Thickness K factor",
+     "K factor", 0},
     {Quantity::strike, "strike", "Strike velocity", Kind::speed, 200, 1200, "m/s",
-     "Strike Velocity error"},
+     "Strike Velocity error", "Strike (m/s)", 1},
 }};
 
 inline constexpr const QuantityInfo& Info(Quantity q) { return kQuantities[Index(q)]; }

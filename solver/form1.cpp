@@ -79,7 +79,7 @@ GoOutcome TForm1::Button1Click() {
         CheckKFactor(OK);
         if (!OK) return {Kind::CheckFailed, Field::KFactor};
         s_.Strike = SolveStrike(s_);
-        c_.Edit6.SetText(FormatResult(s_.Strike, 1));
+        c_.Edit6.SetText(FormatResult(s_.Strike, Facts(Field::Strike).classicDecimals));
         return {Kind::Solved, Field::Strike};
     }
     if (!s_.KFactorGiven) {
@@ -88,7 +88,7 @@ GoOutcome TForm1::Button1Click() {
         CheckStrike(OK);
         if (!OK) return {Kind::CheckFailed, Field::Strike};
         s_.KFactor = SolveKFactor(s_);
-        c_.Edit5.SetText(FormatResult(s_.KFactor, 0));
+        c_.Edit5.SetText(FormatResult(s_.KFactor, Facts(Field::KFactor).classicDecimals));
         return {Kind::Solved, Field::KFactor};
     }
     // Only the thickness is left blank.
@@ -97,7 +97,7 @@ GoOutcome TForm1::Button1Click() {
     CheckStrike(OK);
     if (!OK) return {Kind::CheckFailed, Field::Strike};
     s_.Thickness = SolveThickness(s_);
-    c_.Edit2.SetText(FormatResult(ThicknessMillimetres(s_), 1));
+    c_.Edit2.SetText(FormatResult(ThicknessMillimetres(s_), Facts(Field::Thickness).classicDecimals));
     return {Kind::Solved, Field::Thickness};
 }
 

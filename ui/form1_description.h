@@ -2,7 +2,8 @@
 // The main window's description: the window's own properties and, in their
 // declared order, every control's class, name, position and size in the
 // client area, caption or text, tab order and event. Form1Window is built
-// from this table alone; no position, text or order lives anywhere else.
+// from this table alone; no position, text or order lives anywhere else but
+// the fields' labels, which the table of the quantities holds.
 
 #include <span>
 
