@@ -12,11 +12,14 @@
 #include <utility>
 #include <vector>
 
-#include "cli/csv_reader.h"
+#include "engine/csv_reader.h"
 #include "cli/csv_writer.h"
 #include "cli/cell_go.h"
 
 namespace demarre::cli {
+
+using engine::CsvReader;
+
 namespace {
 
 constexpr int kAbsent = -1;

@@ -1,7 +1,6 @@
 #include "cli/fit_command.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,12 +11,12 @@
 #include <string>
 
 #include "cli/command_line.h"
-#include "cli/csv_reader.h"
 #include "cli/general_options.h"
 #include "cli/messages.h"
 #include "cli/plot_loader.h"
 #include "cli/streams.h"
 #include "engine/fit.h"
+#include "engine/fit_file.h"
 
 namespace demarre::cli {
 namespace {
@@ -106,50 +105,22 @@ int RunFitCommand(int argc, const char* const* argv) {
     if (!plotPath.empty() && !IsPlotFileName(plotPath))
         return UsageError(app, "--plot takes a file name ending in .svg or .png", json);
 
-    const bool standardInput = file == "-";
-    const std::string name = standardInput ? "standard input" : file;
-    const int fd = standardInput ? STDIN_FILENO : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Fail("cannot open " + name + ": " + std::strerror(errno), json);
-    FdSource source(fd);
-    CsvReader reader(source);
     engine::FitTable table(settings->units);
     std::int64_t skipped = 0;
     std::string skips;  // reports of skipped rows, written in blocks
-    bool header = true;
-    for (;;) {
-        const CsvReader::Result result = reader.Next();
-        if (result == CsvReader::Result::End) break;
-        if (result == CsvReader::Result::Error) {
-            if (!standardInput) ::close(fd);
-            return Fail(name + ": " + (reader.Line() > 0 ? "line " + std::to_string(reader.Line()) + ": " : "") +
-                            reader.ErrorText(),
-                        json);
-        }
-        const auto& cells = reader.Cells();
-        if (header) {
-            if (!table.ReadHeader(cells, error)) {
-                if (!standardInput) ::close(fd);
-                return Fail(name + ": " + error, json);
-            }
-            header = false;
-            // A data row takes at least two bytes per needed cell: reserving
-            // for that many rows only claims address space, and spares the
-            // columns their copies as they grow.
-            struct stat status {};
-            if (!standardInput && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
-                table.Reserve(static_cast<std::size_t>(status.st_size) / 8);
-            continue;
-        }
-        if (cells.size() == 1 && cells[0].empty()) continue;  // a blank line is no row
-        const std::string why = table.AddRow(cells, reader.Line());
-        if (why.empty()) continue;
+    const auto onSkip = [&](std::int64_t line, const std::string& why) {
         ++skipped;
-        skips += "demarre-cli fit: line " + std::to_string(reader.Line()) + " skipped: " + Printable(why) + "\n";
+        skips += "demarre-cli fit: line " + std::to_string(line) + " skipped: " + Printable(why) + "\n";
         if (skips.size() >= kWriteBlock) Write(stderr, skips), skips.clear();
+    };
+    if (file == "-") {
+        engine::FdSource source(STDIN_FILENO);
+        error = engine::ReadFitCsv(source, "standard input", table, onSkip);
+    } else {
+        error = engine::ReadFitCsvFile(file, table, onSkip);
     }
-    if (!standardInput) ::close(fd);
+    if (!error.empty()) return Fail(error, json);
     Write(stderr, skips);
-    if (header) return Fail(name + ": no header", json);
 
     engine::FitOptions fitOptions;
     fitOptions.settings = *settings;

@@ -8,13 +8,6 @@
 
 namespace demarre::cli {
 
-std::ptrdiff_t FdSource::Read(char* buffer, std::size_t size) {
-    for (;;) {
-        const ssize_t got = ::read(fd_, buffer, size);
-        if (got >= 0 || errno != EINTR) return got;
-    }
-}
-
 bool FdSink::Write(std::string_view data) {
     while (!data.empty()) {
         const ssize_t put = ::write(fd_, data.data(), data.size());
@@ -25,13 +18,6 @@ bool FdSink::Write(std::string_view data) {
         data.remove_prefix(static_cast<std::size_t>(put));
     }
     return true;
-}
-
-std::ptrdiff_t MemorySource::Read(char* buffer, std::size_t size) {
-    const std::size_t n = std::min({size, chunk_, text_.size()});
-    std::memcpy(buffer, text_.data(), n);
-    text_.remove_prefix(n);
-    return static_cast<std::ptrdiff_t>(n);
 }
 
 bool OutputBuffer::Flush() {

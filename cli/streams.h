@@ -1,37 +1,27 @@
 #pragma once
-// Where the command line's bytes come from and go to: file descriptors for the
-// program, memory for the tests and the fuzzer. Reads and writes are done in
-// large blocks; nothing here flushes per line.
+// Where the command line's bytes go to: file descriptors for the program,
+// memory for the tests and the fuzzer. Writes are done in large blocks;
+// nothing here flushes per line. Its bytes come from the engine's sources,
+// which the workbench reads files through too.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/byte_source.h"
+
 namespace demarre::cli {
 
-class ByteSource {
-public:
-    virtual ~ByteSource() = default;
-    // Up to `size` bytes into `buffer`: the count read, 0 at the end, or -1
-    // on a read error (errno tells which).
-    virtual std::ptrdiff_t Read(char* buffer, std::size_t size) = 0;
-};
+using engine::ByteSource;
+using engine::FdSource;
+using engine::MemorySource;
 
 class ByteSink {
 public:
     virtual ~ByteSink() = default;
     // Writes all of `data`; false on a write error (errno tells which).
     virtual bool Write(std::string_view data) = 0;
-};
-
-class FdSource final : public ByteSource {
-public:
-    explicit FdSource(int fd) : fd_(fd) {}
-    std::ptrdiff_t Read(char* buffer, std::size_t size) override;
-
-private:
-    int fd_;
 };
 
 class FdSink final : public ByteSink {
@@ -41,19 +31,6 @@ public:
 
 private:
     int fd_;
-};
-
-// Hands out `text` at most `chunk` bytes per read, so tests can put block
-// boundaries anywhere.
-class MemorySource final : public ByteSource {
-public:
-    explicit MemorySource(std::string_view text, std::size_t chunk = 1 << 16)
-        : text_(text), chunk_(chunk == 0 ? 1 : chunk) {}
-    std::ptrdiff_t Read(char* buffer, std::size_t size) override;
-
-private:
-    std::string_view text_;
-    std::size_t chunk_;
 };
 
 class StringSink final : public ByteSink {

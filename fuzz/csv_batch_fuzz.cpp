@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "cli/batch.h"
-#include "cli/csv_reader.h"
+#include "engine/csv_reader.h"
 #include "cli/csv_writer.h"
 #include "cli/go_form.h"
 
 namespace {
 
-using demarre::cli::CsvReader;
+using demarre::engine::CsvReader;
 
 struct Reading {
     std::vector<std::vector<std::string>> records;

@@ -1,57 +1,52 @@
-// Fuzzes the fit's reading of a CSV file and the fit itself:
+// Fuzzes the fit's reading of a CSV file (the reader `demarre-cli fit` and
+// the workbench share) and the fit itself:
 //  - they never crash (the sanitizers watch);
-//  - every data record is kept, skipped with a reason, or a blank line;
+//  - every data line is kept or skipped with a reason, never both, and the
+//    skips come in the file's order;
 //  - a fit that succeeds used every kept row, and its residual table has one
 //    row per kept row, in order.
-// The first byte picks the unit system, the K convention and the free
-// exponents.
+// The first byte picks the unit system, the K convention, the free exponents
+// and how many bytes each read hands over.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "cli/csv_reader.h"
-#include "cli/streams.h"
+#include "engine/byte_source.h"
 #include "engine/fit.h"
+#include "engine/fit_file.h"
 
 using namespace demarre;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::uint8_t options = data[0];
-    cli::MemorySource source(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), 1 + options % 7);
-    cli::CsvReader reader(source, 64);
+    engine::MemorySource source(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1),
+                                1 + options % 7);
     engine::FitTable table(options & 1 ? engine::UnitSystem::imperial : engine::UnitSystem::metric);
-    bool header = true;
-    std::int64_t records = 0, skipped = 0, blank = 0;
-    std::string error;
-    for (;;) {
-        const cli::CsvReader::Result result = reader.Next();
-        if (result != cli::CsvReader::Result::Record) break;
-        const auto& cells = reader.Cells();
-        if (header) {
-            if (!table.ReadHeader(cells, error)) {
-                if (error.empty()) std::abort();
-                return 0;
-            }
-            header = false;
-            continue;
-        }
-        ++records;
-        if (cells.size() == 1 && cells[0].empty()) {
-            ++blank;
-            continue;
-        }
-        if (!table.AddRow(cells, reader.Line()).empty()) ++skipped;
+    std::vector<std::int64_t> skipped;
+    const std::string error =
+        engine::ReadFitCsv(source, "input", table, [&](std::int64_t line, const std::string& why) {
+            if (why.empty() || (!skipped.empty() && line <= skipped.back())) std::abort();
+            skipped.push_back(line);
+        });
+    if (!error.empty()) {
+        if (error.rfind("input: ", 0) != 0) std::abort();
+        return 0;
     }
-    if (header) return 0;
-    if (table.RowsKept() + skipped + blank != records) std::abort();
+
+    const engine::FitData rows = table.Data();
+    for (std::size_t i = 0; i < rows.Rows(); ++i)
+        if ((i > 0 && rows.lines[i] <= rows.lines[i - 1]) ||
+            std::binary_search(skipped.begin(), skipped.end(), rows.lines[i]))
+            std::abort();
 
     engine::FitOptions fit;
     fit.settings.kConvention = options & 2 ? engine::UnitSystem::imperial : engine::UnitSystem::metric;
     fit.free = {(options & 4) != 0, (options & 8) != 0, (options & 16) != 0};
-    const engine::FitData rows = table.Data();
     const engine::FitResult result = engine::Fit(rows, fit);
     if (!result.Ok()) return 0;
     if (result.rowsUsed != table.RowsKept()) std::abort();

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/csv_reader.h"
+#include "engine/csv_reader.h"
 #include "cli/csv_writer.h"
 #include "cli/go_form.h"
 #include "solver/form1.h"
@@ -89,12 +89,12 @@ TEST(Agreement, CsvRowsAnswerAsTheWindowDoes) {
     ASSERT_EQ(run.status, 0) << run.err;
 
     cli::MemorySource source(run.out);
-    cli::CsvReader reader(source);
-    ASSERT_EQ(reader.Next(), cli::CsvReader::Result::Record);
+    engine::CsvReader reader(source);
+    ASSERT_EQ(reader.Next(), engine::CsvReader::Result::Record);
     // Output column of each field: the input's, with the id column counted.
     const std::array<int, 6> column = {3, 5, 1, 6, 4, 0};
     for (std::size_t row = 0; row < rows.size(); ++row) {
-        ASSERT_EQ(reader.Next(), cli::CsvReader::Result::Record) << "row " << row;
+        ASSERT_EQ(reader.Next(), engine::CsvReader::Result::Record) << "row " << row;
         const std::vector<std::string_view>& cells = reader.Cells();
         ASSERT_EQ(cells.size(), 8u);
         ASSERT_EQ(cells[2], std::to_string(row));
@@ -119,7 +119,7 @@ TEST(Agreement, CsvRowsAnswerAsTheWindowDoes) {
             EXPECT_EQ(cells[column[f]], rows[row][f]) << "row " << row << " field " << f;
         }
     }
-    EXPECT_EQ(reader.Next(), cli::CsvReader::Result::End);
+    EXPECT_EQ(reader.Next(), engine::CsvReader::Result::End);
 }
 
 TEST(Agreement, SingleSolvesAnswerAsTheWindowDoes) {

@@ -2,7 +2,7 @@
 // refuses with their line numbers, and the same answer wherever the input's
 // blocks happen to break.
 
-#include "cli/csv_reader.h"
+#include "engine/csv_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,8 @@
 
 namespace demarre::cli {
 namespace {
+
+using engine::CsvReader;
 
 using Records = std::vector<std::vector<std::string>>;
 

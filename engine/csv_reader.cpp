@@ -1,10 +1,10 @@
-#include "cli/csv_reader.h"
+#include "engine/csv_reader.h"
 
 #include <array>
 #include <cerrno>
 #include <cstring>
 
-namespace demarre::cli {
+namespace demarre::engine {
 namespace {
 
 // The bytes that end or change a plain cell.
@@ -196,4 +196,4 @@ CsvReader::Result CsvReader::Next() {
     return Result::Record;
 }
 
-}  // namespace demarre::cli
+}  // namespace demarre::engine

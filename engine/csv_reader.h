@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/streams.h"
+#include "engine/byte_source.h"
 
-namespace demarre::cli {
+namespace demarre::engine {
 
 class CsvReader {
 public:
@@ -77,4 +77,4 @@ private:
     std::string error_;
 };
 
-}  // namespace demarre::cli
+}  // namespace demarre::engine
