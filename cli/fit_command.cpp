@@ -3,11 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <string>
 
 #include "cli/command_line.h"
@@ -17,6 +14,8 @@
 #include "cli/streams.h"
 #include "engine/fit.h"
 #include "engine/fit_file.h"
+#include "engine/fit_report.h"
+#include "plot/fit_chart.h"
 
 namespace demarre::cli {
 namespace {
@@ -27,45 +26,6 @@ int Fail(const std::string& message, bool json) {
     if (json) Write(stdout, "{\"error\": " + JsonString(message) + "}\n");
     else Write(stderr, "demarre-cli fit: " + Printable(message) + "\n");
     return kExitFailed;
-}
-
-std::string Number(double value) {
-    return std::isfinite(value) ? engine::ShortestDecimal(value) : "null";
-}
-
-std::string Marked(const char* name, double value, bool fitted) {
-    return std::string(name) + " exponent " + engine::SixDigits(value) + (fitted ? " (fitted)" : " (fixed)") + "\n";
-}
-
-std::string TextReport(const engine::FitResult& r, const engine::FitOptions& o, std::int64_t skipped) {
-    const engine::UnitSystem k = o.settings.kConvention;
-    std::string out = "kfactor " + engine::SixDigits(r.kfactor) + " (" + std::string(engine::Name(k)) + " K: " +
-                      (k == engine::UnitSystem::metric ? "dm, kg, m/s" : "in, lb, ft/s") + ")\n";
-    out += Marked("diameter", r.exponents.diameter, o.free.diameter);
-    out += Marked("thickness", r.exponents.thickness, o.free.thickness);
-    out += Marked("weight", r.exponents.weight, o.free.weight);
-    out += Marked("obliquity", r.exponents.obliquity, false);
-    out += "rows used " + std::to_string(r.rowsUsed) + ", skipped " + std::to_string(skipped) + "\n";
-    out += "rms log residual " + engine::SixDigits(r.rmsLogResidual) + "\n";
-    out += "R² of ln V " + (std::isfinite(r.rSquared) ? engine::SixDigits(r.rSquared) : "undefined (V never varies)") +
-           "\n";
-    out += "worst row: line " + std::to_string(r.worstLine) + ", relative residual " +
-           engine::SixDigits(r.worstRelativeResidual) + "\n";
-    return out;
-}
-
-std::string JsonReport(const engine::FitResult& r, const engine::FitOptions& o, std::int64_t skipped) {
-    const auto flag = [](bool b) { return b ? "true" : "false"; };
-    return "{\"kfactor\": " + Number(r.kfactor) + ", \"k_convention\": " +
-           JsonString(engine::Name(o.settings.kConvention)) + ", \"exponents\": {\"diameter\": " +
-           Number(r.exponents.diameter) + ", \"thickness\": " + Number(r.exponents.thickness) +
-           ", \"weight\": " + Number(r.exponents.weight) + "}, \"obliquity_exponent\": " +
-           Number(r.exponents.obliquity) + ", \"fitted\": {\"diameter\": " + flag(o.free.diameter) +
-           ", \"thickness\": " + flag(o.free.thickness) + ", \"weight\": " + flag(o.free.weight) +
-           "}, \"rows_used\": " + std::to_string(r.rowsUsed) + ", \"rows_skipped\": " + std::to_string(skipped) +
-           ", \"rms_log_residual\": " + Number(r.rmsLogResidual) + ", \"r_squared\": " + Number(r.rSquared) +
-           ", \"worst_line\": " + std::to_string(r.worstLine) + ", \"worst_relative_residual\": " +
-           Number(r.worstRelativeResidual) + "}\n";
 }
 
 }  // namespace
@@ -137,31 +97,13 @@ int RunFitCommand(int argc, const char* const* argv) {
             if (out < 0) return Fail("cannot write " + residualsPath + ": " + std::strerror(errno), json);
         }
         FdSink sink(out);
-        std::string text = "line,strike_observed,strike_model,relative_residual,outlier\n";
+        std::string text(engine::kFitResidualHeader);
         bool written = true;
-        plot::ChartData chart;
-        const engine::Unit unit = data.strike.unit;
-        const std::string symbol(engine::Info(unit).symbol);
-        chart.title = "K " + engine::SixDigits(result.kfactor) + " (" +
-                      std::string(engine::Name(settings->kConvention)) + "), exponents " +
-                      engine::SixDigits(result.exponents.diameter) + ", " +
-                      engine::SixDigits(result.exponents.thickness) + ", " +
-                      engine::SixDigits(result.exponents.weight) + ", " + std::to_string(result.rowsUsed) + " rows";
-        chart.xTitle = "fitted strike (" + symbol + ")";
-        chart.yTitle = "observed strike (" + symbol + ")";
-        chart.series.push_back({"rows", {}, {}, true});
-        double low = std::numeric_limits<double>::infinity(), high = -low;
+        plot::ChartData chart = plot::FitChart(result, settings->kConvention, data.strike.unit);
         engine::ForEachResidual(data, fitOptions, result, [&](const engine::FitResidual& row) {
-            if (plotting) {
-                chart.series[0].x.push_back(row.model);
-                chart.series[0].y.push_back(row.observed);
-                low = std::min({low, row.model, row.observed});
-                high = std::max({high, row.model, row.observed});
-            }
+            if (plotting) plot::AddFitRow(chart, row);
             if (!wantResiduals || !written) return;
-            text += std::to_string(row.line) + "," + engine::ShortestDecimal(row.observed) + "," +
-                    engine::ShortestDecimal(row.model) + "," + engine::ShortestDecimal(row.relative) + "," +
-                    (row.outlier ? "true\n" : "false\n");
+            engine::AppendFitResidual(row, text);
             if (text.size() >= kWriteBlock) written = sink.Write(text), text.clear();
         });
         if (wantResiduals) {
@@ -174,11 +116,12 @@ int RunFitCommand(int argc, const char* const* argv) {
             }
         }
         if (plotting) {
-            chart.series.push_back({"y = x", {low, high}, {low, high}, false});
+            plot::FinishFitChart(chart);
             if (!RenderPlot(chart, plotPath, error)) return Fail(error, json);
         }
     }
-    Write(stdout, json ? JsonReport(result, fitOptions, skipped) : TextReport(result, fitOptions, skipped));
+    Write(stdout, json ? engine::FitReportJson(result, fitOptions, skipped)
+                       : engine::FitReportText(result, fitOptions, skipped));
     return kExitSolved;
 }
 

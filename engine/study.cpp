@@ -5,6 +5,9 @@
 #include <limits>
 #include <optional>
 
+#include "engine/fit_file.h"
+#include "engine/fit_report.h"
+
 namespace demarre::engine {
 namespace {
 
@@ -278,6 +281,46 @@ CompareTable EvaluateCompare(const CompareSection& compare,
         table.thickness.push_back(std::move(row));
     }
     return table;
+}
+
+FitView EvaluateFit(const FitSection& fit, const SettingsSection& settingsSection, const std::string& folder) {
+    FitView view;
+    if (fit.csv.empty()) {
+        view.error = view.fileError = "no CSV file is open";
+        return view;
+    }
+    view.path = fit.csv.front() == '/' || folder.empty() ? fit.csv : folder + "/" + fit.csv;
+    FitTable table(settingsSection.units);
+    view.fileError = ReadFitCsvFile(view.path, table, [&view](std::int64_t line, const std::string& why) {
+        ++view.skipped;
+        if (view.skips.size() < kMaxFitSkipsKept)
+            view.skips.push_back("line " + std::to_string(line) + " skipped: " + why);
+    });
+    if (!view.fileError.empty()) {
+        view.error = view.fileError;
+        view.skips.clear();
+        view.skipped = 0;
+        return view;
+    }
+    const auto settings = ReadSettings(settingsSection, view.error);
+    if (!settings) return view;
+    view.options.settings = *settings;
+    view.options.free = {fit.freeDiameter, fit.freeThickness, fit.freeWeight};
+    const FitData data = table.Data();
+    view.strikeUnit = data.strike.unit;
+    view.result = Fit(data, view.options);
+    if (!view.result.Ok()) {
+        view.error = view.result.error;
+        return view;
+    }
+    view.report = FitReportText(view.result, view.options, view.skipped);
+    view.residualCsv = kFitResidualHeader;
+    view.residuals.reserve(data.Rows());
+    ForEachResidual(data, view.options, view.result, [&view](const FitResidual& row) {
+        view.residuals.push_back(row);
+        AppendFitResidual(row, view.residualCsv);
+    });
+    return view;
 }
 
 std::string CsvCell(std::string_view text) {

@@ -5,6 +5,7 @@
 //   SolveSection   --(EvaluateSolve)-->   the answer, the faults, the working
 //   SweepSection   --(EvaluateSweep)-->   the sweep's CSV table and chart lines
 //   CompareSection --(EvaluateCompare)--> thickness perforated per shell
+//   FitSection     --(EvaluateFit)-->     K and the exponents fitted to a CSV file
 
 #include <array>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/fit.h"
 #include "engine/relation.h"
 #include "engine/scenario.h"
 #include "engine/sweep.h"
@@ -95,6 +97,30 @@ CompareTable EvaluateCompare(const CompareSection& compare, const SettingsSectio
 // numbers as the shortest decimals that read back the same, empty where
 // there is none.
 std::string CompareCsv(const CompareTable& table);
+
+// What the Fit tab shows: the file read as `demarre-cli fit` reads it, and
+// the fit with the scenario's units (for bare columns), K convention and
+// given exponents, freeing those the section frees.
+struct FitView {
+    std::string path;       // the file read
+    std::string fileError;  // the file cannot be used: cannot open, malformed, no header, a column missing
+    std::string error;      // why there is no fit (fileError among others); empty when fitted
+    // The rows skipped, "line 7 skipped: the weight cell is empty", as the
+    // command line reports them (the first kMaxFitSkipsKept of them).
+    std::vector<std::string> skips;
+    std::int64_t skipped = 0;
+    FitOptions options;
+    FitResult result;
+    Unit strikeUnit = Unit::metre_per_second;
+    std::vector<FitResidual> residuals;
+    std::string report;       // as `demarre-cli fit` prints it
+    std::string residualCsv;  // as `demarre-cli fit --residuals` writes it
+};
+inline constexpr std::size_t kMaxFitSkipsKept = 10000;
+
+// `folder` is where a relative path lies (the scenario's own); empty for
+// the working directory.
+FitView EvaluateFit(const FitSection& fit, const SettingsSection& settings, const std::string& folder);
 
 // A CSV cell, quoted when it holds a comma, a quote, CR or LF.
 std::string CsvCell(std::string_view text);

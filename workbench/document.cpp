@@ -1,6 +1,8 @@
 #include "workbench/document.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace demarre::workbench {
@@ -25,6 +27,11 @@ QString Document::Load(const QString& path) {
     std::string error;
     auto scenario = engine::ReadScenario(std::string_view(bytes.constData(), bytes.size()), error);
     if (!scenario) return QString::fromStdString(error);
+    // In memory the fit's file is absolute, so the study may be saved
+    // anywhere; a relative one lies beside the study's file.
+    std::string& csv = scenario->fit.csv;
+    if (!csv.empty() && QDir::isRelativePath(QString::fromStdString(csv)))
+        csv = QFileInfo(path).absoluteDir().absoluteFilePath(QString::fromStdString(csv)).toStdString();
     scenario_ = std::move(*scenario);
     emit replaced();
     SetState(path, false);
@@ -34,7 +41,14 @@ QString Document::Load(const QString& path) {
 QString Document::Save(const QString& path) {
     // Written beside and renamed over: a failed save leaves the old file whole.
     QSaveFile file(path);
-    const std::string text = engine::WriteScenario(scenario_);
+    // The fit's file is kept relative to the study when it lies in the
+    // study's folder or below, so that the two move together.
+    engine::Scenario saved = scenario_;
+    const QDir folder = QFileInfo(path).absoluteDir();
+    const QString relative = folder.relativeFilePath(QString::fromStdString(saved.fit.csv));
+    if (!saved.fit.csv.empty() && !relative.startsWith("../") && QDir::isRelativePath(relative))
+        saved.fit.csv = relative.toStdString();
+    const std::string text = engine::WriteScenario(saved);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(text.data(), static_cast<qint64>(text.size())) !=
             static_cast<qint64>(text.size()) ||

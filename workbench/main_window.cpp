@@ -4,17 +4,21 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
 
 #include "workbench/compare_tab.h"
+#include "workbench/fit_tab.h"
 #include "workbench/solve_model.h"
 #include "workbench/solve_tab.h"
 #include "workbench/sweep_tab.h"
@@ -39,7 +43,10 @@ MainWindow::MainWindow(const QString& file, QWidget* parent) : QMainWindow(paren
     tabs_->addTab(
         new CompareTab(new ShellsModel(&document_, this), new CompareModel(&document_, this)),
         tr("Co&mpare"));
+    fitTab_ = new FitTab(new FitModel(&document_, this));
+    tabs_->addTab(fitTab_, tr("F&it"));
     setCentralWidget(tabs_);
+    setAcceptDrops(true);
 
     QMenu* fileMenu = menuBar()->addMenu(tr("&File"));
     fileMenu->addAction(tr("&New"), QKeySequence::New, this, &MainWindow::NewStudy);
@@ -124,6 +131,30 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     QSettings().setValue(kGeometryKey, saveGeometry());
     event->accept();
+}
+
+namespace {
+
+// The local CSV file a drag carries, or nothing.
+QString DroppedCsv(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1) return {};
+    const QUrl url = mime->urls().front();
+    if (!url.isLocalFile() || !url.toLocalFile().endsWith(".csv", Qt::CaseInsensitive)) return {};
+    return url.toLocalFile();
+}
+
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedCsv(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QString path = DroppedCsv(event->mimeData());
+    if (path.isEmpty()) return;
+    event->acceptProposedAction();
+    tabs_->setCurrentWidget(fitTab_);
+    fitTab_->OpenCsv(path);
 }
 
 void MainWindow::NewStudy() {

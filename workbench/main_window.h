@@ -12,6 +12,7 @@ class QTabWidget;
 
 namespace demarre::workbench {
 
+class FitTab;
 class SolveModel;
 class Tab;
 
@@ -32,6 +33,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A CSV file dropped on the window opens in the Fit tab.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void NewStudy();
@@ -49,6 +53,7 @@ private:
     Document document_;
     SolveModel* solveModel_;
     QTabWidget* tabs_;
+    FitTab* fitTab_;
     QAction* exportAction_;
 };
 

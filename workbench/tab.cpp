@@ -18,10 +18,13 @@ QString ExportTableOrChart(const std::string& error, const CsvTableModel& table,
                            const QString& path) {
     if (!error.empty()) return QString::fromStdString(error);
     if (!path.endsWith(".csv", Qt::CaseInsensitive)) return chart.Save(path);
+    return WriteText(path, table.Csv());
+}
+
+QString WriteText(const QString& path, const std::string& text) {
     QFile file(path);
-    const std::string& csv = table.Csv();
     if (!file.open(QIODevice::WriteOnly) ||
-        file.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size()))
+        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
         return file.errorString();
     return {};
 }

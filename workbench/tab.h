@@ -33,6 +33,9 @@ QString TableOrChartFilters();
 QString ExportTableOrChart(const std::string& error, const CsvTableModel& table, const ChartPanel& chart,
                            const QString& path);
 
+// Writes `text` to the file at `path`; returns why not on failure.
+QString WriteText(const QString& path, const std::string& text);
+
 // The selected cells of `view` as tab-separated lines (one per row, empty
 // cells where the selection has holes), ready to paste into a spreadsheet.
 QString SelectionAsTsv(const QAbstractItemView* view);

@@ -1,0 +1,288 @@
+// The Fit tab: a CSV file read and fitted as `demarre-cli fit` does it (the
+// report, the residual table, the skipped rows, byte for byte), the fit
+// following the free exponents and the settings, outliers marked in words
+// as well as shade, a bad file refused without losing the fit shown, a
+// dropped file, export and copy, and the fit kept in a saved study.
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTableView>
+#include <cmath>
+
+#include "workbench/fit_tab.h"
+#include "workbench_fixture.h"
+
+using demarre::testing::AnswerNextBox;
+using demarre::testing::SeenBox;
+using demarre::testing::Workbench;
+
+namespace {
+
+const QString kShots = DEMARRE_EXAMPLES "/illustrative-shots.csv";
+
+struct CliRun {
+    int status = -1;
+    QString out, err;
+};
+
+CliRun Cli(const QStringList& args) {
+    QProcess cli;
+    cli.start(DEMARRE_CLI_PATH, args);
+    if (!cli.waitForFinished(30000)) qFatal("demarre-cli did not finish");
+    return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
+            QString::fromUtf8(cli.readAllStandardError())};
+}
+
+QString Read(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(path));
+    return QString::fromUtf8(file.readAll());
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// The table as the CSV it shows, header first.
+QString Cells(const QAbstractItemModel* model) {
+    QString text;
+    for (int c = 0; c < model->columnCount(); ++c)
+        text += (c ? "," : "") + model->headerData(c, Qt::Horizontal).toString();
+    text += "\n";
+    for (int r = 0; r < model->rowCount(); ++r) {
+        for (int c = 0; c < model->columnCount(); ++c)
+            text += (c ? "," : "") + model->index(r, c).data().toString();
+        text += "\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+class FitTabTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir settings_;
+    QTemporaryDir files_;
+
+    QString File(const QString& name) const { return files_.filePath(name); }
+    static demarre::workbench::FitTab* Tab(Workbench& w) {
+        auto* tab = w.window->findChild<demarre::workbench::FitTab*>();
+        w.Find<QTabWidget>("tabs")->setCurrentWidget(tab);
+        return tab;
+    }
+    static QString Results(Workbench& w) { return w.Find<QPlainTextEdit>("fitResults")->toPlainText(); }
+
+private slots:
+    void initTestCase() { demarre::testing::UsePrivateSettings(settings_); }
+    void init() { QSettings().clear(); }
+
+    void TheFitIsTheCommandLines_data();
+    void TheFitIsTheCommandLines();
+    void SkippedRowsAndOutliersAreShownInWords();
+    void ABadFileIsRefusedAndTheFitShownStays_data();
+    void ABadFileIsRefusedAndTheFitShownStays();
+    void ADroppedCsvOpensInTheFitTab();
+    void ExportAndCopyGiveTheCommandLinesFiles();
+    void TheFitSurvivesASaveAndOpenRoundTrip();
+};
+
+void FitTabTest::TheFitIsTheCommandLines_data() {
+    QTest::addColumn<QStringList>("free");      // the boxes to tick
+    QTest::addColumn<QString>("kConvention");   // picked on the Solve tab
+    QTest::addColumn<QStringList>("cliArgs");
+    QTest::newRow("K alone") << QStringList{} << "M" << QStringList{};
+    QTest::newRow("weight free") << QStringList{"freeWeight"} << "M" << QStringList{"--free", "weight"};
+    QTest::newRow("diameter and thickness free")
+        << QStringList{"freeDiameter", "freeThickness"} << "M"
+        << QStringList{"--free", "diameter,thickness"};
+    QTest::newRow("all free, imperial K")
+        << QStringList{"freeDiameter", "freeThickness", "freeWeight"} << "I"
+        << QStringList{"--free", "diameter,thickness,weight", "--k-units", "imperial"};
+}
+
+void FitTabTest::TheFitIsTheCommandLines() {
+    QFETCH(QStringList, free);
+    QFETCH(QString, kConvention);
+    QFETCH(QStringList, cliArgs);
+    Workbench w;
+    QVERIFY(w.Show());
+    w.Pick("kConvention", kConvention);
+    QVERIFY(Tab(w)->OpenCsv(kShots));
+    const QString fixedOnly = Results(w);
+    QVERIFY(fixedOnly.startsWith("kfactor "));
+    for (const QString& box : free) w.Click(qPrintable(box));
+    if (!free.isEmpty()) QVERIFY(Results(w) != fixedOnly);  // each toggle refits
+
+    const QString residuals = File("residuals.csv");
+    const CliRun cli = Cli(QStringList{"fit", kShots, "--residuals", residuals} + cliArgs);
+    QCOMPARE(cli.status, 0);
+    QCOMPARE(Results(w), cli.out);
+    QCOMPARE(Cells(w.Find<QTableView>("residualTable")->model()), Read(residuals));
+    QCOMPARE(w.Text("fitStatus"), QString("12 rows used"));
+}
+
+void FitTabTest::SkippedRowsAndOutliersAreShownInWords() {
+    // Twenty shots on the relation itself (K 2400, classic exponents) and
+    // one 40% fast: it stands out, and so do the two rows that cannot be read.
+    QByteArray csv = "diameter_mm,weight_kg,thickness_mm,strike_m_s\n";
+    for (int i = 0; i < 20; ++i) {
+        const double d = 40 + 4 * i, m = 1 + 0.5 * i, b = 30 + 5 * i;
+        const double v = 2400 * std::pow(d / 100, 0.75) * std::pow(b / 100, 0.7) / std::pow(m, 0.5);
+        csv += QByteArray::number(d) + "," + QByteArray::number(m) + "," + QByteArray::number(b) + "," +
+               QByteArray::number(i == 7 ? v * 1.4 : v, 'g', 17) + "\n";
+        if (i == 3) csv += "57,,114,900\n";
+        if (i == 12) csv += "57,3.14,114,fast\n";
+    }
+    const QString path = File("outlier.csv");
+    Write(path, csv);
+
+    Workbench w;
+    QVERIFY(w.Show());
+    QVERIFY(Tab(w)->OpenCsv(path));
+    const CliRun cli = Cli({"fit", path});
+    QCOMPARE(Results(w), cli.out);
+    QString skips = cli.err;
+    skips.replace("demarre-cli fit: ", "");
+    QCOMPARE(w.Find<QPlainTextEdit>("fitSkipped")->toPlainText() + "\n", skips);
+    QVERIFY(skips.contains("line 6 skipped:"));
+    QCOMPARE(w.Text("skippedCount"), QString("Rows s&kipped: 2"));
+
+    const QAbstractItemModel* table = w.Find<QTableView>("residualTable")->model();
+    QCOMPARE(table->headerData(4, Qt::Horizontal).toString(), QString("outlier"));
+    int outliers = 0;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const bool outlier = table->index(r, 4).data().toString() == "true";
+        QCOMPARE(table->index(r, 0).data(Qt::BackgroundRole).isValid(), outlier);
+        if (outlier) {
+            ++outliers;
+            QCOMPARE(table->index(r, 0).data().toString(), QString("10"));  // the eighth shot's line
+            QVERIFY(table->index(r, 2).data(Qt::ToolTipRole).toString().contains("Outlier"));
+        }
+    }
+    QCOMPARE(outliers, 1);
+}
+
+void FitTabTest::ABadFileIsRefusedAndTheFitShownStays_data() {
+    QTest::addColumn<QByteArray>("bytes");  // empty: no file at all
+    QTest::addColumn<QString>("says");
+    QTest::newRow("missing file") << QByteArray() << "cannot open";
+    QTest::newRow("empty file") << QByteArray("") << "no header";
+    QTest::newRow("no strike column") << QByteArray("diameter,weight,thickness\n57,3.14,114\n")
+                                      << "strike";
+    QTest::newRow("unterminated quote") << QByteArray("diameter,weight,thickness,strike\n\"57,3,1,9\n")
+                                        << "line 2";
+}
+
+void FitTabTest::ABadFileIsRefusedAndTheFitShownStays() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, says);
+    const QString path = File(QString("bad-%1.csv").arg(QTest::currentDataTag()).replace(' ', '-'));
+    if (QTest::currentDataTag() != QString("missing file")) Write(path, bytes);
+
+    Workbench w;
+    QVERIFY(w.Show());
+    QVERIFY(Tab(w)->OpenCsv(kShots));
+    w.Click("freeWeight");
+    const QString results = Results(w), shownPath = w.Text("csvPath");
+    SeenBox seen;
+    AnswerNextBox(seen);
+    QVERIFY(!Tab(w)->OpenCsv(path));
+    QVERIFY(seen.shown);
+    QVERIFY2(seen.text.contains(says) && seen.text.contains("has not changed"), qPrintable(seen.text));
+    QCOMPARE(Results(w), results);
+    QCOMPARE(w.Text("csvPath"), shownPath);
+    QVERIFY(w.Find<QCheckBox>("freeWeight")->isChecked());
+}
+
+void FitTabTest::ADroppedCsvOpensInTheFitTab() {
+    Workbench w;
+    QVERIFY(w.Show());
+    auto* tabs = w.Find<QTabWidget>("tabs");
+    QCOMPARE(tabs->currentIndex(), 0);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(kShots)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.window.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.window.get(), &drop);
+    QCOMPARE(tabs->currentWidget(), static_cast<QWidget*>(w.window->findChild<demarre::workbench::FitTab*>()));
+    QCOMPARE(Results(w), Cli({"fit", kShots}).out);
+
+    // Anything else is not taken.
+    QMimeData other;
+    other.setUrls({QUrl::fromLocalFile(DEMARRE_EXAMPLES "/study.demarre.json")});
+    QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
+    refused.setAccepted(false);
+    QApplication::sendEvent(w.window.get(), &refused);
+    QVERIFY(!refused.isAccepted());
+}
+
+void FitTabTest::ExportAndCopyGiveTheCommandLinesFiles() {
+    Workbench w;
+    QVERIFY(w.Show());
+    QVERIFY(Tab(w)->OpenCsv(kShots));
+    w.Click("freeThickness");
+    const QString residuals = File("cli-residuals.csv");
+    const QStringList args = {"fit", kShots, "--free", "thickness"};
+    QCOMPARE(Cli(args + QStringList{"--residuals", residuals}).status, 0);
+
+    QVERIFY(w.window->ExportTo(File("residuals.csv")));
+    QCOMPARE(Read(File("residuals.csv")), Read(residuals));
+    QVERIFY(w.window->ExportTo(File("fit.txt")));
+    QCOMPARE(Read(File("fit.txt")), Cli(args).out);
+    QVERIFY(w.window->ExportTo(File("fit.json")));
+    QCOMPARE(Read(File("fit.json")), Cli(args + QStringList{"--json"}).out);
+    for (const char* image : {"fit.png", "fit.svg"}) {
+        QVERIFY(w.window->ExportTo(File(image)));
+        QVERIFY(QFileInfo(File(image)).size() > 1000);
+    }
+
+    auto* view = w.Find<QTableView>("residualTable");
+    view->setFocus();
+    view->selectionModel()->select(QItemSelection(view->model()->index(0, 0), view->model()->index(1, 1)),
+                                   QItemSelectionModel::Select);
+    w.Press(Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines = Read(residuals).split('\n');
+    QCOMPARE(QGuiApplication::clipboard()->text(), lines[1].section(',', 0, 1).replace(',', '\t') + "\n" +
+                                                       lines[2].section(',', 0, 1).replace(',', '\t') + "\n");
+}
+
+void FitTabTest::TheFitSurvivesASaveAndOpenRoundTrip() {
+    // The data beside the study is kept by a relative path, so the two move
+    // together; the study opens elsewhere with the same fit.
+    QDir(files_.path()).mkpath("study");
+    QFile::copy(kShots, File("study/shots.csv"));
+    QString results;
+    {
+        Workbench w;
+        QVERIFY(w.Show());
+        QVERIFY(Tab(w)->OpenCsv(File("study/shots.csv")));
+        w.Click("freeDiameter");
+        results = Results(w);
+        QVERIFY(w.window->SaveTo(File("study/fit.demarre.json")));
+    }
+    QVERIFY(Read(File("study/fit.demarre.json")).contains("\"csv\": \"shots.csv\""));
+    QVERIFY(QDir(files_.path()).rename("study", "moved"));
+
+    QSettings().clear();
+    Workbench w;
+    QVERIFY(w.Show());
+    QVERIFY(w.window->Open(File("moved/fit.demarre.json")));
+    QCOMPARE(w.Find<QTabWidget>("tabs")->currentIndex(), 3);
+    QCOMPARE(w.Text("csvPath"), File("moved/shots.csv"));
+    QVERIFY(w.Find<QCheckBox>("freeDiameter")->isChecked());
+    QCOMPARE(Results(w), results);
+    QVERIFY(!w.window->GetDocument()->IsModified());
+}
+
+QTEST_MAIN(FitTabTest)
+#include "fit_tab_test.moc"
