@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/command_line.h"
 #include "cli/general_options.h"
 #include "cli/messages.h"
+#include "engine/fit_report.h"
 #include "engine/scenario.h"
 #include "engine/study.h"
 #include "engine/sweep.h"
@@ -54,18 +56,21 @@ int RunScenarioCommand(int argc, const char* const* argv) {
     CLI::App app(
         "Writes a table of a study saved by demarre-workbench (FILE.demarre.json) as CSV:\n"
         "the Sweep tab's table exactly as `demarre-cli sweep` writes it for the same\n"
-        "values, or the Compare tab's (the varied quantity, then the thickness each\n"
-        "shell perforates).\n\n"
-        "Exit status: 0 written, 1 the file or a value in it cannot be used, 2 usage,\n"
-        "3 the sweep leaves not exactly one quantity to solve, 5 the output could not\n"
-        "be written.",
+        "values, the Compare tab's (the varied quantity, then the thickness each\n"
+        "shell perforates), or the Fit tab's: the fit as one CSV row (fit) or its\n"
+        "residual table as `demarre-cli fit --residuals` writes it (residuals). The\n"
+        "fit's CSV file, when relative, lies beside the study; its skipped rows are\n"
+        "reported on standard error.\n\n"
+        "Exit status: 0 written, 1 the file or a value in it cannot be used (or the\n"
+        "fit's data gives no fit), 2 usage, 3 the sweep leaves not exactly one\n"
+        "quantity to solve, 5 the output could not be written.",
         "demarre-cli run");
     std::string path;
     std::string table = "sweep";
     std::string output;
     app.add_option("FILE", path, "The study (*.demarre.json)")->required();
-    app.add_option("--table", table, "Which table: sweep (default) or compare")
-        ->check(CLI::IsMember({"sweep", "compare"}));
+    app.add_option("--table", table, "Which table: sweep (default), compare, fit or residuals")
+        ->check(CLI::IsMember({"sweep", "compare", "fit", "residuals"}));
     app.add_option("-o,--output", output, "Write the CSV to this file instead of standard output");
     if (const auto status = ParseOrExit(app, argc, argv)) return *status;
 
@@ -75,6 +80,22 @@ int RunScenarioCommand(int argc, const char* const* argv) {
     const auto scenario = engine::ReadScenario(*text, error);
     if (!scenario) return Fail(kExitFailed, path + ": " + error);
 
+    // The fit is made before the output is opened: a fit that fails leaves
+    // no empty file behind.
+    std::optional<engine::FitView> fit;
+    if (table == "fit" || table == "residuals") {
+        const std::string folder = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/'));
+        fit = engine::EvaluateFit(scenario->fit, scenario->settings, folder.empty() ? "/" : folder);
+        std::string skips;
+        for (const std::string& skip : fit->skips) skips += "demarre-cli run: " + Printable(skip) + "\n";
+        if (fit->skipped > static_cast<std::int64_t>(fit->skips.size()))
+            skips += "demarre-cli run: " +
+                     std::to_string(fit->skipped - static_cast<std::int64_t>(fit->skips.size())) +
+                     " more rows skipped\n";
+        Put(stderr, skips);
+        if (!fit->error.empty()) return Fail(kExitFailed, "fit: " + fit->error);
+    }
+
     std::FILE* out = stdout;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, std::fclose);
     if (!output.empty()) {
@@ -83,7 +104,9 @@ int RunScenarioCommand(int argc, const char* const* argv) {
         out = file.get();
     }
 
-    if (table == "compare") {
+    if (fit) {
+        Put(out, table == "fit" ? engine::FitReportCsv(fit->result, fit->options, fit->skipped) : fit->residualCsv);
+    } else if (table == "compare") {
         const engine::CompareTable compare =
             engine::EvaluateCompare(scenario->compare, scenario->settings);
         if (!compare.error.empty()) return Fail(kExitFailed, "compare: " + compare.error);

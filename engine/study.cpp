@@ -286,7 +286,7 @@ CompareTable EvaluateCompare(const CompareSection& compare,
 FitView EvaluateFit(const FitSection& fit, const SettingsSection& settingsSection, const std::string& folder) {
     FitView view;
     if (fit.csv.empty()) {
-        view.error = view.fileError = "no CSV file is open";
+        view.error = view.fileError = "the study names no CSV file";
         return view;
     }
     view.path = fit.csv.front() == '/' || folder.empty() ? fit.csv : folder + "/" + fit.csv;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Takes docs/workbench-solve.png, -sweep.png and -compare.png: the workbench
-# with examples/study.demarre.json open on each tab, on an Xvfb screen
-# without a window manager, cropped to the window.
+# Takes docs/workbench-solve.png, -sweep.png, -compare.png and -fit.png: the
+# workbench with examples/study.demarre.json open on each tab (the Fit tab
+# with examples/illustrative-shots.csv loaded), on an Xvfb screen without a
+# window manager, cropped to the window.
 #   scripts/workbench-screenshots.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,9 +14,12 @@ trap 'rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 tab=0
-for name in solve sweep compare; do
-  # The study opens on the tab it was saved on.
-  sed "s/\"tab\": [0-9]*/\"tab\": $tab/" examples/study.demarre.json >"$work/$name.demarre.json"
+for name in solve sweep compare fit; do
+  # The study opens on the tab it was saved on; its copy names the fit's
+  # data by full path, since it no longer lies beside it.
+  sed -e "s/\"tab\": [0-9]*/\"tab\": $tab/" \
+      -e "s|\"csv\": \"illustrative-shots.csv\"|\"csv\": \"$PWD/examples/illustrative-shots.csv\"|" \
+      examples/study.demarre.json >"$work/$name.demarre.json"
   xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     "$1" "$2" & program=$!
     sleep 3

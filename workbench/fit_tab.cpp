@@ -184,7 +184,7 @@ FitTab::FitTab(FitModel* model, QWidget* parent) : Tab(parent), model_(model) {
     splitter->setStretchFactor(0, 2);
     splitter->setStretchFactor(1, 2);
     splitter->setStretchFactor(2, 3);
-    splitter->setSizes({400, 420, 420});
+    splitter->setSizes({380, 380, 460});
     (new QVBoxLayout(this))->addWidget(splitter);
 
     connect(model_, &FitModel::evaluated, this, &FitTab::ShowModel);
@@ -219,7 +219,8 @@ void FitTab::ShowModel() {
     settings_->setText(tr("Bare columns in %1 units; %2 K; given exponents %3. (Set on the Solve tab.)")
                            .arg(Units(s.units), QString::fromUtf8(engine::Name(s.kConvention).data()),
                                 Exponents(s.exponents)));
-    status_->setText(!view.error.empty()          ? QString::fromStdString(view.error)
+    status_->setText(section.csv.empty()          ? tr("Open a CSV file of observed strikes, or drop one on the window.")
+                     : !view.error.empty()        ? QString::fromStdString(view.error)
                      : view.result.rowsUsed == 1 ? tr("1 row used")
                                                  : tr("%1 rows used").arg(view.result.rowsUsed));
     report_->setPlainText(QString::fromStdString(view.report));

@@ -52,6 +52,46 @@ TEST(Run, WritesTheSweepAndTheComparisonOfAStudy) {
     std::remove(path.c_str());
 }
 
+TEST(Run, WritesTheFitOfAStudyAsFitDoes) {
+    // The example study fits its neighbour illustrative-shots.csv with the
+    // weight exponent free; run from anywhere, it finds the file beside it.
+    const std::string shots = DEMARRE_EXAMPLES "/illustrative-shots.csv";
+    const std::string residuals = ::testing::TempDir() + "fit_residuals.csv";
+    const CliRun fit = RunCli({"fit", shots, "--free", "weight", "--json", "--residuals", residuals});
+    ASSERT_EQ(fit.status, 0) << fit.err;
+
+    const CliRun table = RunCli({"run", kStudy, "--table", "residuals"});
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.out, Slurp(residuals));
+
+    const CliRun row = RunCli({"run", kStudy, "--table", "fit"});
+    ASSERT_EQ(row.status, 0) << row.err;
+    const std::string header = row.out.substr(0, row.out.find('\n'));
+    EXPECT_EQ(header,
+              "kfactor,k_convention,diameter_exponent,diameter_fitted,thickness_exponent,thickness_fitted,"
+              "weight_exponent,weight_fitted,obliquity_exponent,rows_used,rows_skipped,rms_log_residual,"
+              "r_squared,worst_line,worst_relative_residual");
+    // The row holds the values fit --json gives, key by key.
+    const std::string values = row.out.substr(header.size() + 1);
+    const std::string k = values.substr(0, values.find(','));
+    EXPECT_NE(fit.out.find("{\"kfactor\": " + k + ","), std::string::npos) << fit.out;
+    EXPECT_NE(values.find(",metric,0.75,false,0.7,false,"), std::string::npos) << values;
+    EXPECT_NE(values.find(",true,1,12,0,"), std::string::npos) << values;
+    std::remove(residuals.c_str());
+
+    // A skipped row is reported as fit reports it.
+    const std::string dir = ::testing::TempDir();
+    Temporary("shots_with_gap.csv", "diameter,weight,thickness,strike\n57,3.14,114,980\n57,,100,900\n"
+                                    "75,6.8,100,760\n88,10.2,120,830\n");
+    const std::string study = Temporary(
+        "fit_study.demarre.json",
+        R"({"format": "demarre-scenario", "version": 1, "fit": {"csv": "shots_with_gap.csv"}})");
+    const CliRun skipped = RunCli({"run", study, "--table", "fit"});
+    ASSERT_EQ(skipped.status, 0) << skipped.err;
+    EXPECT_EQ(skipped.err, "demarre-cli run: line 3 skipped: empty weight\n");
+    EXPECT_NE(skipped.out.find(",3,1,"), std::string::npos) << skipped.out;  // 3 rows used, 1 skipped
+}
+
 TEST(Run, RefusesWhatItCannotUse) {
     const std::string head = R"({"format": "demarre-scenario", "version": )";
     const struct {
@@ -76,7 +116,14 @@ TEST(Run, RefusesWhatItCannotUse) {
           "--table", "compare"},
          1,
          "compare: strike:"},
-        {"unknown table", {"run", kStudy, "--table", "fit"}, 2, "--table"},
+        {"unknown table", {"run", kStudy, "--table", "plot"}, 2, "--table"},
+        {"no fit in the study", {"run", Temporary("nofit.json", head + "1}"), "--table", "fit"}, 1,
+         "fit: the study names no CSV file"},
+        {"fit's file gone",
+         {"run", Temporary("gone.json", head + R"(1, "fit": {"csv": "gone.csv"}})"), "--table",
+          "residuals"},
+         1,
+         "fit: cannot open "},
         {"no file", {"run"}, 2, "FILE is required"},
     };
     for (const auto& c : cases) {
