@@ -218,16 +218,18 @@ bool RunInOrder(CsvReader& reader, const Layout& layout, OutputBuffer& out, Batc
     return true;
 }
 
-// Several cores. The reading thread copies rows into chunks of about
-// kChunkBytes; workers answer whole chunks, each into its own text; the
-// reading thread writes the finished chunks in input order. At most
-// 2 * jobs + 2 chunks are held at once, so memory stays flat.
+// Several cores. The reading thread cuts the input into chunks of whole
+// records, about `chunkBytes` each, as their bytes lie in the input: runs of
+// lines without quotes are found by a search for LFs alone, and a record with
+// a quote is read whole first. Workers read and answer whole chunks, each into
+// its own text; the reading thread writes the finished chunks in input order.
+// At most 2 * jobs + 2 chunks are held at once, so memory stays flat. The
+// workers start with the second chunk: an input of one chunk is answered on
+// the reading thread, without threads.
 class ChunkPipeline {
 public:
     ChunkPipeline(const Layout& layout, int jobs, std::size_t chunkBytes)
-        : layout_(layout), chunkBytes_(chunkBytes), limit_(2 * jobs + 2) {
-        for (int i = 0; i < jobs; ++i) workers_.emplace_back([this] { Work(); });
-    }
+        : layout_(layout), jobs_(jobs), chunkBytes_(chunkBytes), limit_(2 * jobs + 2) {}
     ~ChunkPipeline() {
         {
             std::lock_guard lock(mutex_);
@@ -240,13 +242,28 @@ public:
     bool Run(CsvReader& reader, ByteSink& sink, BatchFault& fault) {
         std::unique_ptr<Chunk> chunk = TakeSpare();
         for (;;) {
-            const CsvReader::Result result = reader.Next();
-            if (result == CsvReader::Result::Record) {
-                chunk->Add(reader.Cells(), reader.Plain());
-                if (chunk->bytes.size() < chunkBytes_ && chunk->rows.size() < kChunkRows) continue;
+            chunk->rows +=
+                reader.TakeQuoteFreeLines(chunk->bytes, chunkBytes_, kChunkRows - chunk->rows);
+            CsvReader::Result result = CsvReader::Result::Record;
+            if (chunk->bytes.size() < chunkBytes_ && chunk->rows < kChunkRows) {
+                result = reader.Next();
+                if (result == CsvReader::Result::Record) {
+                    chunk->bytes.append(reader.RecordBytes());
+                    ++chunk->rows;
+                    continue;
+                }
             }
-            if (!chunk->rows.empty()) {
-                if (!Submit(std::move(chunk), sink)) return WriteFailed(fault);
+            if (chunk->rows > 0) {
+                const bool last = result != CsvReader::Result::Record;
+                if (last && workers_.empty()) {
+                    // The whole input in one chunk: no threads.
+                    Tools tools;
+                    OutputBuffer out(sink);
+                    Answer(*chunk, tools, out);
+                    if (!out.Flush()) return WriteFailed(fault);
+                } else if (!Submit(std::move(chunk), sink)) {
+                    return WriteFailed(fault);
+                }
                 chunk = TakeSpare();
             }
             if (result == CsvReader::Result::Record) continue;
@@ -259,50 +276,43 @@ public:
 
 private:
     static constexpr std::size_t kChunkRows = 8192;
+    static constexpr std::size_t kReadBlock = std::size_t{1} << 16;
 
     struct Chunk {
-        struct Row {
-            std::uint32_t firstCell, cellCount;
-            bool plain;
-        };
-        std::string bytes;  // the rows' cells
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> cells;  // offset and size in bytes
-        std::vector<Row> rows;
+        std::string bytes;  // whole records, as they lie in the input
+        std::size_t rows = 0;
         std::string out;
         bool done = false;
 
         // Empties the chunk for reuse, keeping its memory.
         void Clear() {
             bytes.clear();
-            cells.clear();
-            rows.clear();
+            rows = 0;
             out.clear();
             done = false;
         }
-
-        void Add(const std::vector<std::string_view>& record, bool plain) {
-            rows.push_back({static_cast<std::uint32_t>(cells.size()),
-                            static_cast<std::uint32_t>(record.size()), plain});
-            if (plain) {
-                // The cells and the commas between them, in one piece, so the
-                // row's bytes can be copied through as they are.
-                const char* const begin = record.front().data();
-                const std::size_t base = bytes.size();
-                bytes.append(begin, record.back().data() + record.back().size());
-                for (const std::string_view cell : record)
-                    cells.emplace_back(base + (cell.data() - begin), cell.size());
-            } else {
-                for (const std::string_view cell : record) {
-                    cells.emplace_back(bytes.size(), cell.size());
-                    bytes.append(cell);
-                }
-            }
-        }
     };
+
+    // A worker's tools, kept from chunk to chunk.
+    struct Tools {
+        CellGo form;
+        std::string scratch;
+    };
+
+    // Reads the chunk's records and writes their answers. The reading thread
+    // has read every one of them once already: none fails here.
+    void Answer(const Chunk& chunk, Tools& tools, OutputBuffer& out) const {
+        MemorySource source(chunk.bytes);
+        CsvReader reader(source, kReadBlock, false);
+        while (reader.Next() == CsvReader::Result::Record)
+            AnswerRow(layout_, tools.form, reader.Cells(), reader.Plain(), out, tools.scratch);
+    }
 
     // Hands `chunk` to the workers, first writing finished chunks until there
     // is room for it. False when a write failed.
     bool Submit(std::unique_ptr<Chunk> chunk, ByteSink& sink) {
+        if (workers_.empty())
+            for (int i = 0; i < jobs_; ++i) workers_.emplace_back([this] { Work(); });
         if (!WriteFinished(sink, limit_ - 1)) return false;
         {
             std::lock_guard lock(mutex_);
@@ -343,9 +353,7 @@ private:
     }
 
     void Work() {
-        CellGo form;
-        std::string scratch;
-        std::vector<std::string_view> cells;
+        Tools tools;
         StringSink text;
         for (;;) {
             Chunk* chunk = nullptr;
@@ -360,14 +368,7 @@ private:
             text.text.clear();
             {
                 OutputBuffer out(text);
-                for (const Chunk::Row& row : chunk->rows) {
-                    cells.clear();
-                    for (std::uint32_t i = 0; i < row.cellCount; ++i) {
-                        const auto [offset, size] = chunk->cells[row.firstCell + i];
-                        cells.emplace_back(chunk->bytes.data() + offset, size);
-                    }
-                    AnswerRow(layout_, form, cells, row.plain, out, scratch);
-                }
+                Answer(*chunk, tools, out);
                 out.Flush();
             }
             {
@@ -380,6 +381,7 @@ private:
     }
 
     const Layout& layout_;
+    const int jobs_;
     const std::size_t chunkBytes_;
     const std::size_t limit_;
     std::mutex mutex_;

@@ -16,8 +16,8 @@ constexpr auto kSpecial = [] {
 
 }  // namespace
 
-CsvReader::CsvReader(ByteSource& source, std::size_t blockSize)
-    : source_(source), buffer_(blockSize < 16 ? 16 : blockSize) {}
+CsvReader::CsvReader(ByteSource& source, std::size_t blockSize, bool fileStart)
+    : source_(source), buffer_(blockSize < 16 ? 16 : blockSize), started_(!fileStart) {}
 
 CsvReader::Result CsvReader::Fail(long line, std::string text) {
     failed_ = true;
@@ -66,6 +66,7 @@ CsvReader::Scan CsvReader::ScanRecord() {
     scanLines_ = 0;
     scanLineEnd_ = "\n";
     scanPlain_ = true;
+    recordStart_ = start_;
     const char* const base = buffer_.data();
     const char* p = base + start_;
     const char* const end = base + end_;
@@ -194,6 +195,46 @@ CsvReader::Result CsvReader::Next() {
     lineEnd_ = scanLineEnd_;
     plain_ = scanPlain_;
     return Result::Record;
+}
+
+std::size_t CsvReader::TakeQuoteFreeLines(std::string& out, std::size_t maxBytes,
+                                          std::size_t maxRecords) {
+    if (failed_ || !started_) return 0;
+    std::size_t taken = 0;
+    while (taken < maxRecords && out.size() < maxBytes) {
+        const char* const from = buffer_.data() + start_;
+        const std::size_t held = end_ - start_;
+        // Records are taken up to the first quote: a quote may open a cell
+        // that holds line breaks.
+        const char* const quote = static_cast<const char*>(std::memchr(from, '"', held));
+        const char* const stop = quote ? quote : from + held;
+        const char* p = from;
+        long lines = 0;
+        while (taken < maxRecords && out.size() + static_cast<std::size_t>(p - from) < maxBytes) {
+            const char* const lf = static_cast<const char*>(std::memchr(p, '\n', stop - p));
+            if (!lf) break;
+            p = lf + 1;
+            ++taken;
+            ++lines;
+        }
+        if (p != from) {
+            // A lone CR is a line break too (CR LF is one).
+            for (const char* cr = from;
+                 (cr = static_cast<const char*>(std::memchr(cr, '\r', p - cr))) != nullptr; ++cr)
+                if (cr[1] != '\n') ++lines, ++taken;
+            out.append(from, p);
+            start_ += static_cast<std::size_t>(p - from);
+            nextLine_ += lines;
+            continue;
+        }
+        // No whole line before the first quote, or none held.
+        if (quote || atEnd_) break;
+        if (!Refill()) {
+            if (readFailed_) Fail(0, error_);
+            break;
+        }
+    }
+    return taken;
 }
 
 }  // namespace demarre::engine

@@ -24,7 +24,10 @@ class CsvReader {
 public:
     static constexpr std::size_t kMaxRecordBytes = std::size_t{16} << 20;
 
-    explicit CsvReader(ByteSource& source, std::size_t blockSize = std::size_t{1} << 16);
+    // `fileStart` false: the bytes continue a file after its first record,
+    // so a byte order mark at their start is cell text.
+    explicit CsvReader(ByteSource& source, std::size_t blockSize = std::size_t{1} << 16,
+                       bool fileStart = true);
 
     enum class Result { Record, End, Error };
 
@@ -47,6 +50,23 @@ public:
     // cells then lie in the input one after the other, a comma between each,
     // and each needs no quotes when written again.
     bool Plain() const { return plain_; }
+    // The last record's bytes as they lie in the input, its line end included:
+    // read again on their own (with fileStart false), they give the same
+    // cells. Valid until the next call.
+    std::string_view RecordBytes() const {
+        return {buffer_.data() + recordStart_, start_ - recordStart_};
+    }
+
+    // Takes the records ahead that hold no quote and end in an LF, as they
+    // lie in the input, appending them to `out`: at most `maxRecords`, and
+    // no more once `out` holds `maxBytes`. Returns the count taken; 0 when
+    // the next record holds a quote, does not end in an LF (a lone CR, the
+    // end of the input) or cannot be read, which Next() then reads or
+    // reports. Read again on their own (with fileStart false), the bytes give
+    // the very records Next() would have given; finding where they end needs
+    // only a search for quotes and LFs.
+    std::size_t TakeQuoteFreeLines(std::string& out, std::size_t maxBytes,
+                                   std::size_t maxRecords);
 
 private:
     enum class Scan { Done, NeedMore, Fault };
@@ -58,6 +78,7 @@ private:
     ByteSource& source_;
     std::vector<char> buffer_;
     std::size_t start_ = 0;  // where the current record begins
+    std::size_t recordStart_ = 0;  // where the last record read began
     std::size_t end_ = 0;    // end of the bytes held
     bool atEnd_ = false;     // the source has no more
     bool started_ = false;   // the byte order mark check is done

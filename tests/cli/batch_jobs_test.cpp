@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -60,10 +61,20 @@ std::string MixedRows(int rows, unsigned seed) {
     return text;
 }
 
+// Rows ending in LF, CR LF and a lone CR by turns, then a fault: the fault's
+// line counts every kind of line end.
+std::string MixedLineEnds(int rows) {
+    const char* const ends[] = {"\n", "\r\n", "\r"};
+    std::string text = "name,diameter,weight,angle,thickness,kfactor,strike\n";
+    for (int i = 0; i < rows; ++i) text += "r,57,3.14,0,114,2400," + std::string(ends[i % 3]);
+    return text + "\"never closed\n";
+}
+
 TEST(BatchJobs, SameBytesForAnyThreadCountAndChunkSize) {
     const std::vector<std::pair<std::string, std::string>> inputs = {
         {"mixed rows", MixedRows(3000, 1)},
         {"mixed rows ending in a fault", MixedRows(500, 2) + "\"never closed,1\n"},
+        {"mixed line ends ending in a fault", MixedLineEnds(1000)},
         {"reference mixed_lf", ReferenceBatch("mixed_lf")},
         {"reference reordered_crlf", ReferenceBatch("reordered_crlf")},
         {"reference cr_only", ReferenceBatch("cr_only")},
@@ -76,6 +87,34 @@ TEST(BatchJobs, SameBytesForAnyThreadCountAndChunkSize) {
                 ASSERT_EQ(Batch(input, jobs, chunk), one)
                     << name << ", " << jobs << " jobs, chunks of " << chunk << " bytes";
     }
+}
+
+// Counts the threads of this process at each write.
+class ThreadCountingSink final : public ByteSink {
+public:
+    bool Write(std::string_view) override {
+        std::size_t threads = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+            (void)entry;
+            ++threads;
+        }
+        if (threads > most) most = threads;
+        return true;
+    }
+    std::size_t most = 0;
+};
+
+TEST(BatchJobs, ThreadsOnlyForAnInputOfMoreThanOneChunk) {
+    const auto mostThreads = [](const std::string& input, std::size_t chunkBytes) {
+        MemorySource source(input);
+        ThreadCountingSink sink;
+        BatchFault fault;
+        EXPECT_TRUE(RunCsvBatch(source, sink, fault, {.jobs = 4, .chunkBytes = chunkBytes}));
+        return sink.most;
+    };
+    const std::string input = MixedRows(200, 4);
+    EXPECT_EQ(mostThreads(input, input.size() + 1), 1u);
+    EXPECT_GT(mostThreads(input, 512), 1u);
 }
 
 // Takes `room` bytes, then fails as a full disk does.
