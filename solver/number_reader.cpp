@@ -13,11 +13,14 @@ static_assert(std::numeric_limits<long double>::digits == 64,
               "the number reader and the formulas need the x87 80-bit extended type");
 
 // What the scanner found: the mantissa's digits without the point, the count
-// of digits after the point and the written exponent (saturated).
+// of digits after the point and the written exponent (saturated). The digits
+// are also summed as they are scanned, so the common short number is not
+// walked through twice.
 struct Scan {
     bool negative = false;
     std::string_view intDigits;
     std::string_view fracDigits;
+    std::uint64_t digitsValue = 0;  // intDigits then fracDigits as an integer; exact up to 19 digits
     long exponent = 0;
 };
 
@@ -25,31 +28,34 @@ bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
 std::optional<Scan> ScanNumber(std::string_view t) {
     Scan s;
-    std::size_t i = 0;
-    const std::size_t n = t.size();
-    while (i < n && t[i] == ' ') ++i;
-    if (i < n && (t[i] == '+' || t[i] == '-')) s.negative = t[i++] == '-';
-    if (i == n) return std::nullopt;
-    std::size_t start = i;
-    while (i < n && IsDigit(t[i])) ++i;
-    s.intDigits = t.substr(start, i - start);
-    if (i < n && t[i] == '.') {
-        start = ++i;
-        while (i < n && IsDigit(t[i])) ++i;
-        s.fracDigits = t.substr(start, i - start);
+    const char* p = t.data();
+    const char* const end = p + t.size();
+    while (p != end && *p == ' ') ++p;
+    if (p != end && (*p == '+' || *p == '-')) s.negative = *p++ == '-';
+    if (p == end) return std::nullopt;
+    // Past 19 digits the sum wraps around; it is then not used.
+    std::uint64_t m = 0;
+    const char* start = p;
+    for (; p != end && IsDigit(*p); ++p) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+    s.intDigits = {start, static_cast<std::size_t>(p - start)};
+    if (p != end && *p == '.') {
+        start = ++p;
+        for (; p != end && IsDigit(*p); ++p) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+        s.fracDigits = {start, static_cast<std::size_t>(p - start)};
     }
-    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
+    s.digitsValue = m;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
         bool negativeExponent = false;
-        if (i < n && (t[i] == '+' || t[i] == '-')) negativeExponent = t[i++] == '-';
-        if (i == n || !IsDigit(t[i])) return std::nullopt;
+        if (p != end && (*p == '+' || *p == '-')) negativeExponent = *p++ == '-';
+        if (p == end || !IsDigit(*p)) return std::nullopt;
         long e = 0;
         // Saturating: anything past the give-up size behaves the same.
-        for (; i < n && IsDigit(t[i]); ++i)
-            if (e < 1000000) e = e * 10 + (t[i] - '0');
+        for (; p != end && IsDigit(*p); ++p)
+            if (e < 1000000) e = e * 10 + (*p - '0');
         s.exponent = negativeExponent ? -e : e;
     }
-    if (i != n) return std::nullopt;
+    if (p != end) return std::nullopt;
     return s;
 }
 
@@ -77,10 +83,7 @@ long double Magnitude(const Scan& s) {
     if (s.intDigits.size() + s.fracDigits.size() <= 19) {
         const long exponent = s.exponent - static_cast<long>(s.fracDigits.size());
         if (exponent >= -kMaxExactPower && exponent <= kMaxExactPower) {
-            std::uint64_t m = 0;
-            for (const char ch : s.intDigits) m = m * 10 + static_cast<std::uint64_t>(ch - '0');
-            for (const char ch : s.fracDigits) m = m * 10 + static_cast<std::uint64_t>(ch - '0');
-            const long double mantissa = static_cast<long double>(m);
+            const long double mantissa = static_cast<long double>(s.digitsValue);
             return exponent >= 0 ? mantissa * kPowersOfTen.v[exponent]
                                  : mantissa / kPowersOfTen.v[-exponent];
         }
