@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/csv_reader.h"
-#include "cli/csv_writer.h"
 #include "cli/cell_go.h"
+#include "cli/csv_writer.h"
+#include "engine/csv_reader.h"
 
 namespace demarre::cli {
 

@@ -74,8 +74,10 @@ GoAnswer CellGo::Go(const std::array<std::string_view, 6>& texts) {
     const auto failed = [](Field field) {
         return GoAnswer{{Kind::CheckFailed, field}, Facts(field).classicMessage, 0};
     };
-    const auto solved = [this](Field field, std::string text, double value) {
-        answer_ = std::move(text);
+    // The solved field shows `shown` as the window does; `value` is what the
+    // answer reports.
+    const auto solved = [this](Field field, long double shown, double value) {
+        answer_ = FormatResult(shown, Facts(field).classicDecimals);
         return GoAnswer{{Kind::Solved, field}, answer_, value};
     };
 
@@ -94,20 +96,20 @@ GoAnswer CellGo::Go(const std::array<std::string_view, 6>& texts) {
             return failed(Field::Thickness);
         if (!passes(Field::KFactor, &WorkingState::KFactor, false)) return failed(Field::KFactor);
         s.Strike = SolveStrike(s);
-        return solved(Field::Strike, FormatResult(s.Strike, 1), s.Strike);
+        return solved(Field::Strike, s.Strike, s.Strike);
     }
     if (!s.KFactorGiven) {
         if (!passes(Field::Thickness, &WorkingState::Thickness, true))
             return failed(Field::Thickness);
         if (!passes(Field::Strike, &WorkingState::Strike, false)) return failed(Field::Strike);
         s.KFactor = SolveKFactor(s);
-        return solved(Field::KFactor, FormatResult(s.KFactor, 0), s.KFactor);
+        return solved(Field::KFactor, s.KFactor, s.KFactor);
     }
     if (!passes(Field::KFactor, &WorkingState::KFactor, false)) return failed(Field::KFactor);
     if (!passes(Field::Strike, &WorkingState::Strike, false)) return failed(Field::Strike);
     s.Thickness = SolveThickness(s);
     const long double millimetres = ThicknessMillimetres(s);
-    return solved(Field::Thickness, FormatResult(millimetres, 1), static_cast<double>(millimetres));
+    return solved(Field::Thickness, millimetres, static_cast<double>(millimetres));
 }
 
 }  // namespace demarre::cli

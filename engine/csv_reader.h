@@ -65,8 +65,7 @@ public:
     // reports. Read again on their own (with fileStart false), the bytes give
     // the very records Next() would have given; finding where they end needs
     // only a search for quotes and LFs.
-    std::size_t TakeQuoteFreeLines(std::string& out, std::size_t maxBytes,
-                                   std::size_t maxRecords);
+    std::size_t TakeQuoteFreeLines(std::string& out, std::size_t maxBytes, std::size_t maxRecords);
 
 private:
     enum class Scan { Done, NeedMore, Fault };
@@ -77,8 +76,9 @@ private:
 
     ByteSource& source_;
     std::vector<char> buffer_;
+    // Where the last record read began.
+    std::size_t recordStart_ = 0;
     std::size_t start_ = 0;  // where the current record begins
-    std::size_t recordStart_ = 0;  // where the last record read began
     std::size_t end_ = 0;    // end of the bytes held
     bool atEnd_ = false;     // the source has no more
     bool started_ = false;   // the byte order mark check is done

@@ -20,7 +20,8 @@ struct Scan {
     bool negative = false;
     std::string_view intDigits;
     std::string_view fracDigits;
-    std::uint64_t digitsValue = 0;  // intDigits then fracDigits as an integer; exact up to 19 digits
+    // intDigits then fracDigits as one integer: exact up to 19 digits.
+    std::uint64_t digitsValue = 0;
     long exponent = 0;
 };
 
