@@ -30,6 +30,7 @@ bool CsvReader::Refill() {
     if (atEnd_) return false;
     // Keep only the record being read, at the front.
     if (start_ != 0) {
+        noLineBefore_ = noLineBefore_ > start_ ? noLineBefore_ - start_ : 0;
         std::memmove(buffer_.data(), buffer_.data() + start_, end_ - start_);
         end_ -= start_;
         start_ = 0;
@@ -199,7 +200,7 @@ CsvReader::Result CsvReader::Next() {
 
 std::size_t CsvReader::TakeQuoteFreeLines(std::string& out, std::size_t maxBytes,
                                           std::size_t maxRecords) {
-    if (failed_ || !started_) return 0;
+    if (failed_ || !started_ || start_ < noLineBefore_) return 0;
     std::size_t taken = 0;
     while (taken < maxRecords && out.size() < maxBytes) {
         const char* const from = buffer_.data() + start_;
@@ -227,8 +228,12 @@ std::size_t CsvReader::TakeQuoteFreeLines(std::string& out, std::size_t maxBytes
             nextLine_ += lines;
             continue;
         }
-        // No whole line before the first quote, or none held.
-        if (quote || atEnd_) break;
+        // No whole line before the first quote, or in all the bytes held:
+        // none to take until Next() has read past them, so that a file of
+        // lone CRs or of quotes is not searched again for every record.
+        noLineBefore_ = static_cast<std::size_t>(stop - buffer_.data());
+        // Long records are for Next(), which grows the block for them.
+        if (quote || atEnd_ || (start_ == 0 && end_ == buffer_.size())) break;
         if (!Refill()) {
             if (readFailed_) Fail(0, error_);
             break;

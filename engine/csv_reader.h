@@ -78,6 +78,8 @@ private:
     std::vector<char> buffer_;
     // Where the last record read began.
     std::size_t recordStart_ = 0;
+    // TakeQuoteFreeLines found no whole line to take before this point.
+    std::size_t noLineBefore_ = 0;
     std::size_t start_ = 0;  // where the current record begins
     std::size_t end_ = 0;    // end of the bytes held
     bool atEnd_ = false;     // the source has no more
