@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -298,31 +297,16 @@ CompareTab::CompareTab(ShellsModel* shells, CompareModel* model, QWidget* parent
     connect(fixed_, &QLineEdit::textEdited, model_, &CompareModel::SetFixed);
     connect(values_, &QLineEdit::textEdited, model_, &CompareModel::SetValues);
 
-    table_ = new QTableView;
-    table_->setObjectName("compareTable");
-    table_->setAccessibleName("Comparison table");
-    table_->setModel(model_);
-    table_->setTabKeyNavigation(false);
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    chart_ = new ChartPanel;
-    chart_->setObjectName("compareChart");
-    chart_->setAccessibleName("Comparison chart");
-    chart_->setAccessibleDescription(tr("The values drawn are those of the comparison table."));
+    table_ = NewTableView(model_, "compareTable", "Comparison table");
+    chart_ = NewChartPanel("compareChart", "Comparison chart",
+                           tr("The values drawn are those of the comparison table."));
 
     auto* left = new QVBoxLayout;
     left->addWidget(shellsBox, 1);
     left->addWidget(common);
     auto* leftWidget = new QWidget;
     leftWidget->setLayout(left);
-    auto* splitter = new QSplitter;
-    splitter->addWidget(leftWidget);
-    splitter->addWidget(table_);
-    splitter->addWidget(chart_);
-    splitter->setStretchFactor(0, 2);
-    splitter->setStretchFactor(1, 2);
-    splitter->setStretchFactor(2, 3);
-    splitter->setSizes({420, 380, 420});
-    (new QVBoxLayout(this))->addWidget(splitter);
+    PutSideBySide(this, leftWidget, table_, chart_, 2, {420, 380, 420});
 
     connect(model_, &CompareModel::evaluated, this, &CompareTab::ShowModel);
     ShowModel();

@@ -14,7 +14,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -165,27 +164,10 @@ FitTab::FitTab(FitModel* model, QWidget* parent) : Tab(parent), model_(model) {
     auto* leftWidget = new QWidget;
     leftWidget->setLayout(left);
 
-    table_ = new QTableView;
-    table_->setObjectName("residualTable");
-    table_->setAccessibleName("Residual table");
-    table_->setModel(model_);
-    table_->setTabKeyNavigation(false);
+    table_ = NewTableView(model_, "residualTable", "Residual table");
     table_->verticalHeader()->hide();  // the line column numbers the rows
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    chart_ = new ChartPanel;
-    chart_->setObjectName("fitChart");
-    chart_->setAccessibleName("Fit chart");
-    chart_->setAccessibleDescription(tr("The points drawn are those of the residual table."));
-
-    auto* splitter = new QSplitter;
-    splitter->addWidget(leftWidget);
-    splitter->addWidget(table_);
-    splitter->addWidget(chart_);
-    splitter->setStretchFactor(0, 2);
-    splitter->setStretchFactor(1, 2);
-    splitter->setStretchFactor(2, 3);
-    splitter->setSizes({380, 380, 460});
-    (new QVBoxLayout(this))->addWidget(splitter);
+    chart_ = NewChartPanel("fitChart", "Fit chart", tr("The points drawn are those of the residual table."));
+    PutSideBySide(this, leftWidget, table_, chart_, 2, {380, 380, 460});
 
     connect(model_, &FitModel::evaluated, this, &FitTab::ShowModel);
     ShowModel();

@@ -4,10 +4,8 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -160,25 +158,9 @@ SweepTab::SweepTab(SweepModel* model, QWidget* parent) : Tab(parent), model_(mod
     auto* leftWidget = new QWidget;
     leftWidget->setLayout(left);
 
-    table_ = new QTableView;
-    table_->setObjectName("sweepTable");
-    table_->setAccessibleName("Sweep table");
-    table_->setModel(model_);
-    table_->setTabKeyNavigation(false);
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    chart_ = new ChartPanel;
-    chart_->setObjectName("sweepChart");
-    chart_->setAccessibleName("Sweep chart");
-    chart_->setAccessibleDescription(tr("The values drawn are those of the sweep table."));
-
-    auto* splitter = new QSplitter;
-    splitter->addWidget(leftWidget);
-    splitter->addWidget(table_);
-    splitter->addWidget(chart_);
-    splitter->setStretchFactor(1, 2);
-    splitter->setStretchFactor(2, 3);
-    splitter->setSizes({320, 520, 480});
-    (new QVBoxLayout(this))->addWidget(splitter);
+    table_ = NewTableView(model_, "sweepTable", "Sweep table");
+    chart_ = NewChartPanel("sweepChart", "Sweep chart", tr("The values drawn are those of the sweep table."));
+    PutSideBySide(this, leftWidget, table_, chart_, 0, {320, 520, 480});
 
     connect(model_, &SweepModel::evaluated, this, &SweepTab::ShowModel);
     ShowModel();

@@ -2,7 +2,11 @@
 
 #include <QAbstractItemView>
 #include <QFile>
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "workbench/chart_panel.h"
@@ -19,6 +23,38 @@ QString ExportTableOrChart(const std::string& error, const CsvTableModel& table,
     if (!error.empty()) return QString::fromStdString(error);
     if (!path.endsWith(".csv", Qt::CaseInsensitive)) return chart.Save(path);
     return WriteText(path, table.Csv());
+}
+
+QTableView* NewTableView(QAbstractItemModel* model, const QString& objectName, const QString& accessibleName) {
+    auto* table = new QTableView;
+    table->setObjectName(objectName);
+    table->setAccessibleName(accessibleName);
+    table->setModel(model);
+    table->setTabKeyNavigation(false);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    return table;
+}
+
+ChartPanel* NewChartPanel(const QString& objectName, const QString& accessibleName,
+                          const QString& description) {
+    auto* chart = new ChartPanel;
+    chart->setObjectName(objectName);
+    chart->setAccessibleName(accessibleName);
+    chart->setAccessibleDescription(description);
+    return chart;
+}
+
+void PutSideBySide(QWidget* tab, QWidget* controls, QWidget* table, QWidget* chart, int controlsStretch,
+                   const QList<int>& sizes) {
+    auto* splitter = new QSplitter;
+    splitter->addWidget(controls);
+    splitter->addWidget(table);
+    splitter->addWidget(chart);
+    splitter->setStretchFactor(0, controlsStretch);
+    splitter->setStretchFactor(1, 2);
+    splitter->setStretchFactor(2, 3);
+    splitter->setSizes(sizes);
+    (new QVBoxLayout(tab))->addWidget(splitter);
 }
 
 QString WriteText(const QString& path, const std::string& text) {

@@ -1,12 +1,15 @@
 #pragma once
 // What the main window asks of a tab for File › Export and Edit › Copy.
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
 #include <string>
 
+class QAbstractItemModel;
 class QAbstractItemView;
+class QTableView;
 
 namespace demarre::workbench {
 
@@ -32,6 +35,18 @@ public:
 QString TableOrChartFilters();
 QString ExportTableOrChart(const std::string& error, const CsvTableModel& table, const ChartPanel& chart,
                            const QString& path);
+
+// The table and chart panes of the tabs that show a table beside its chart,
+// named for tests and for assistive tools. The table leaves Tab to move on
+// to the next control; the chart's text alternative is the table.
+QTableView* NewTableView(QAbstractItemModel* model, const QString& objectName, const QString& accessibleName);
+ChartPanel* NewChartPanel(const QString& objectName, const QString& accessibleName,
+                          const QString& description);
+// Fills `tab` with the controls, the table and the chart side by side, in a
+// splitter whose panes start at `sizes`; the controls' pane takes
+// `controlsStretch` of any width gained, the table 2 and the chart 3.
+void PutSideBySide(QWidget* tab, QWidget* controls, QWidget* table, QWidget* chart, int controlsStretch,
+                   const QList<int>& sizes);
 
 // Writes `text` to the file at `path`; returns why not on failure.
 QString WriteText(const QString& path, const std::string& text);
