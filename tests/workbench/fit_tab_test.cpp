@@ -19,6 +19,7 @@
 #include "workbench_fixture.h"
 
 using demarre::testing::AnswerNextBox;
+using demarre::testing::Cells;
 using demarre::testing::SeenBox;
 using demarre::testing::Workbench;
 
@@ -49,20 +50,6 @@ void Write(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(path));
-}
-
-// The table as the CSV it shows, header first.
-QString Cells(const QAbstractItemModel* model) {
-    QString text;
-    for (int c = 0; c < model->columnCount(); ++c)
-        text += (c ? "," : "") + model->headerData(c, Qt::Horizontal).toString();
-    text += "\n";
-    for (int r = 0; r < model->rowCount(); ++r) {
-        for (int c = 0; c < model->columnCount(); ++c)
-            text += (c ? "," : "") + model->index(r, c).data().toString();
-        text += "\n";
-    }
-    return text;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "workbench_fixture.h"
 
+using demarre::testing::Cells;
 using demarre::testing::Workbench;
 
 class TablesTest : public QObject {
@@ -17,18 +18,6 @@ class TablesTest : public QObject {
     QTemporaryDir settings_;
     QTemporaryDir files_;
 
-    static QString Cells(QAbstractItemModel* model) {
-        QString text;
-        for (int c = 0; c < model->columnCount(); ++c)
-            text += (c ? "," : "") + model->headerData(c, Qt::Horizontal).toString();
-        text += "\n";
-        for (int r = 0; r < model->rowCount(); ++r) {
-            for (int c = 0; c < model->columnCount(); ++c)
-                text += (c ? "," : "") + model->index(r, c).data().toString();
-            text += "\n";
-        }
-        return text;
-    }
     static QString Cli(const QStringList& args) {
         QProcess cli;
         cli.start(DEMARRE_CLI_PATH, args);

@@ -5,6 +5,7 @@
 // keyboard, clicking, and reading what the window shows.
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -20,6 +21,20 @@
 #include "workbench/main_window.h"
 
 namespace demarre::testing {
+
+// A table as the CSV it shows, header first: what a person reads off it.
+inline QString Cells(const QAbstractItemModel* model) {
+    QString text;
+    for (int c = 0; c < model->columnCount(); ++c)
+        text += (c ? "," : "") + model->headerData(c, Qt::Horizontal).toString();
+    text += "\n";
+    for (int r = 0; r < model->rowCount(); ++r) {
+        for (int c = 0; c < model->columnCount(); ++c)
+            text += (c ? "," : "") + model->index(r, c).data().toString();
+        text += "\n";
+    }
+    return text;
+}
 
 // Keeps QSettings away from the person's own configuration.
 inline void UsePrivateSettings(const QTemporaryDir& dir) {
