@@ -14,8 +14,6 @@ namespace {
 
 using Extended = long double;
 
-constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
-
 Extended CosinePower(Extended theta, Extended y) { return Power(std::cos(theta), y); }
 
 // Remembers the one-input terms (d^D, b^B, m^M, cos^A θ) of recently seen
@@ -296,7 +294,7 @@ Working WorkingOf(const Solution& solution, const Settings& settings) {
     w.diameterTerm = Power(w.relation[Index(Quantity::diameter)], Extended{e.diameter});
     w.thicknessTerm = Power(w.relation[Index(Quantity::thickness)], Extended{e.thickness});
     w.weightTerm = Power(w.relation[Index(Quantity::weight)], Extended{e.weight});
-    w.obliquityTerm = Power(std::cos(w.relation[Index(Quantity::angle)]), Extended{e.obliquity});
+    w.obliquityTerm = CosinePower(w.relation[Index(Quantity::angle)], Extended{e.obliquity});
     w.strikeBack = w.relation[Index(Quantity::kfactor)] * w.diameterTerm * w.thicknessTerm /
                    (w.weightTerm * w.obliquityTerm);
     const Extended strike = w.relation[Index(Quantity::strike)];
