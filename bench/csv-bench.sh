@@ -32,13 +32,7 @@ NR == 1 { print $0, "status"; next }
   print $0, ""
 }'
 
-measure() {  # measure NAME command...: appends "NAME wall cpu peak_kib" to $work/times
-  local name=$1
-  shift
-  /usr/bin/time -o "$work/one" -f "%e %U %S %M" "$@" >/dev/null
-  read -r wall user sys peak <"$work/one"
-  echo "$name $wall $(echo "$user $sys" | mawk '{ print $1 + $2 }') $peak" >>"$work/times"
-}
+source bench/measure.sh
 
 # Exactness: sampled rows of the batch give the single solve's text.
 check_sample() {  # check_sample TABLE: prints "mismatches samples"

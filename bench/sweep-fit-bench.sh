@@ -23,13 +23,7 @@ trap 'rm -rf "$work"' EXIT
 "$python" bench/fit_generate.py "$work/observations.csv" 1000000
 
 grid=(--diameter 57 --weight 3.14 --kfactor 2400 --vary strike=200:1199:1 --vary angle=0:89.91:0.09)
-measure() {  # measure NAME command...: appends "NAME wall cpu peak_kib" to $work/times
-  local name=$1
-  shift
-  /usr/bin/time -o "$work/one" -f "%e %U %S %M" "$@" >/dev/null
-  read -r wall user sys peak <"$work/one"
-  echo "$name $wall $(echo "$user $sys" | mawk '{ print $1 + $2 }') $peak" >>"$work/times"
-}
+source bench/measure.sh
 : >"$work/times"
 for _ in $(seq "$runs"); do
   measure sweep "$cli" sweep "${grid[@]}" -o "$work/sweep.csv"
