@@ -35,7 +35,7 @@ case "$mode" in
     # Fastest first, so that a fault stops the run early; each stage's time
     # is printed.
     stage "build" build build
-    stage "tests" ctest --test-dir build --output-on-failure -j "$jobs"
+    stage "tests" scripts/run-ctest.sh build "$jobs"
     stage "sanitizer build and tests" scripts/sanitizer-tests.sh "$jobs"
     stage "fuzz" scripts/fuzz-smoke.sh "$jobs"
     echo "All tests passed in $SECONDS s."

@@ -4,8 +4,10 @@
 if(DEMARRE_WITH_GUI)
   find_package(Qt6 REQUIRED COMPONENTS Widgets)
 
-  add_executable(minimal_window ${CMAKE_CURRENT_LIST_DIR}/minimal_window.cpp)
-  target_link_libraries(minimal_window PRIVATE Qt6::Widgets)
+  if(DEMARRE_BUILD_BENCH)
+    add_executable(minimal_window ${CMAKE_CURRENT_LIST_DIR}/minimal_window.cpp)
+    target_link_libraries(minimal_window PRIVATE Qt6::Widgets)
+  endif()
 
   add_library(first_shown MODULE ${CMAKE_CURRENT_LIST_DIR}/first_shown.cpp)
   target_link_libraries(first_shown PRIVATE Qt6::Gui)

@@ -9,4 +9,4 @@ cmake --build build-sanitize -j "$jobs"
 export ASAN_OPTIONS=abort_on_error=0:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
-ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+scripts/run-ctest.sh build-sanitize "$jobs"

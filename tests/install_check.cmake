@@ -1,5 +1,6 @@
 # Installs the build into a scratch prefix and checks that every piece a
-# user needs is there: cmake -DBUILD=... -DPREFIX=... -DGUI=ON|OFF -P install_check.cmake
+# user needs is there:
+#   cmake -DBUILD=... -DPREFIX=... -DGUI=ON|OFF -DPYTHON=ON|OFF -DMANUALS=ON|OFF -P install_check.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -8,9 +9,11 @@ if(NOT result EQUAL 0)
 endif()
 set(wanted
   bin/demarre-cli
-  share/man/man1/demarre-cli.1
   share/bash-completion/completions/demarre-cli
   share/doc/demarre/LICENSE)
+if(MANUALS)
+  list(APPEND wanted share/man/man1/demarre-cli.1)
+endif()
 if(GUI)
   list(APPEND wanted bin/demarre share/man/man1/demarre.1 share/applications/demarre.desktop
        share/icons/hicolor/32x32/apps/demarre.png
@@ -24,12 +27,16 @@ foreach(file IN LISTS wanted)
   endif()
 endforeach()
 # The Python module and its type stub, where Debian's python3 looks.
-file(GLOB module ${PREFIX}/${PYTHON_DIR}/demarre.cpython-*.so)
-if(NOT module OR NOT EXISTS ${PREFIX}/${PYTHON_DIR}/demarre.pyi)
-  message(FATAL_ERROR "not installed: the Python module in ${PYTHON_DIR}")
+if(PYTHON)
+  file(GLOB module ${PREFIX}/${PYTHON_DIR}/demarre.cpython-*.so)
+  if(NOT module OR NOT EXISTS ${PREFIX}/${PYTHON_DIR}/demarre.pyi)
+    message(FATAL_ERROR "not installed: the Python module in ${PYTHON_DIR}")
+  endif()
 endif()
-file(READ ${PREFIX}/share/man/man1/demarre-cli.1 manual)
-if(NOT manual MATCHES "reads a CSV file")
-  message(FATAL_ERROR "the demarre-cli manual page does not describe --csv")
+if(MANUALS)
+  file(READ ${PREFIX}/share/man/man1/demarre-cli.1 manual)
+  if(NOT manual MATCHES "reads a CSV file")
+    message(FATAL_ERROR "the demarre-cli manual page does not describe --csv")
+  endif()
 endif()
 file(REMOVE_RECURSE ${PREFIX})

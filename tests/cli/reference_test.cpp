@@ -75,12 +75,20 @@ std::string Shown(const std::vector<std::string>& args) {
     return shown;
 }
 
-// Replays one file of single solves; stops reporting after a screenful.
-void Replay(const std::string& name) {
+// Each file of single solves is replayed in shards, every kShards-th case
+// in one, so that ctest runs them side by side and no one test runs long
+// (each case starts the program; under the sanitizers a whole file took
+// minutes).
+constexpr std::size_t kShards = 8;
+
+// Replays one shard of a file of single solves; stops reporting after a
+// screenful.
+void Replay(const std::string& name, std::size_t shard) {
     const auto cases = ReadCases(name);
     ASSERT_GT(cases.size(), 1000u);
     int failures = 0;
-    for (const auto& c : cases) {
+    for (std::size_t i = shard; i < cases.size(); i += kShards) {
+        const auto& c = cases[i];
         ASSERT_GE(c.size(), 3u);
         const std::vector<std::string> args(c.begin() + 3, c.end());
         const CliRun run = RunCli(args);
@@ -92,9 +100,13 @@ void Replay(const std::string& name) {
     }
 }
 
-TEST(Reference, SingleSolvesPrintAsRecorded) { Replay("single.txt"); }
+class ReferenceShard : public ::testing::TestWithParam<std::size_t> {};
 
-TEST(Reference, JsonSolvesPrintAsRecorded) { Replay("json.txt"); }
+TEST_P(ReferenceShard, SingleSolvesPrintAsRecorded) { Replay("single.txt", GetParam()); }
+
+TEST_P(ReferenceShard, JsonSolvesPrintAsRecorded) { Replay("json.txt", GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Reference, ReferenceShard, ::testing::Range<std::size_t>(0, kShards));
 
 TEST(Reference, BatchesWriteAsRecorded) {
     const auto batches = ReadCases("batches.txt");

@@ -9,14 +9,21 @@
 #include <string>
 
 #include "tests/cli/run_cli.h"
+#include "tests/support/scratch_dir.h"
 
 namespace demarre::testing {
 namespace {
 
 const std::string kStudy = DEMARRE_EXAMPLES "/study.demarre.json";
 
+// Files the tests write, removed when the program ends.
+const ScratchDir& Scratch() {
+    static const ScratchDir dir;
+    return dir;
+}
+
 std::string Temporary(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = Scratch() / name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
@@ -44,7 +51,7 @@ TEST(Run, WritesTheSweepAndTheComparisonOfAStudy) {
               "strike_m_s,thickness_mm=57 mm AP,thickness_mm=75 mm APC,thickness_mm=88 mm APCBC");
     EXPECT_EQ(std::count(compare.out.begin(), compare.out.end(), '\n'), 1 + 13);
 
-    const std::string path = ::testing::TempDir() + "run_output.csv";
+    const std::string path = Scratch() / "run_output.csv";
     const CliRun toFile = RunCli({"run", kStudy, "-o", path});
     ASSERT_EQ(toFile.status, 0) << toFile.err;
     EXPECT_EQ(toFile.out, "");
@@ -56,7 +63,7 @@ TEST(Run, WritesTheFitOfAStudyAsFitDoes) {
     // The example study fits its neighbour illustrative-shots.csv with the
     // weight exponent free; run from anywhere, it finds the file beside it.
     const std::string shots = DEMARRE_EXAMPLES "/illustrative-shots.csv";
-    const std::string residuals = ::testing::TempDir() + "fit_residuals.csv";
+    const std::string residuals = Scratch() / "fit_residuals.csv";
     const CliRun fit = RunCli({"fit", shots, "--free", "weight", "--json", "--residuals", residuals});
     ASSERT_EQ(fit.status, 0) << fit.err;
 
@@ -80,7 +87,6 @@ TEST(Run, WritesTheFitOfAStudyAsFitDoes) {
     std::remove(residuals.c_str());
 
     // A skipped row is reported as fit reports it.
-    const std::string dir = ::testing::TempDir();
     Temporary("shots_with_gap.csv", "diameter,weight,thickness,strike\n57,3.14,114,980\n57,,100,900\n"
                                     "75,6.8,100,760\n88,10.2,120,830\n");
     const std::string study = Temporary(

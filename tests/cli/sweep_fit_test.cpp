@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/cli/run_cli.h"
+#include "tests/support/scratch_dir.h"
 
 namespace demarre::testing {
 namespace {
@@ -31,11 +32,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // A file name under the test's own temporary directory.
 std::string TempPath(const std::string& name) {
-    static const std::string dir = [] {
-        char pattern[] = "/tmp/demarre-sweep-fit-XXXXXX";
-        return std::string(::mkdtemp(pattern));
-    }();
-    return dir + "/" + name;
+    static const ScratchDir dir;
+    return dir / name;
 }
 
 std::string ReadFile(const std::string& path) {
