@@ -11,6 +11,12 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 # TMPDIR for C++, Qt and Python; TEST_TMPDIR for GoogleTest's TempDir().
 export TMPDIR=$scratch TEST_TMPDIR=$scratch
+# Qt makes itself a runtime folder in the temporary folder when the session
+# has none (as on a CI machine); give it one that is not checked.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR=$(cd "$build" && pwd)/test-runtime
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+fi
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
 left=$(find "$scratch" -mindepth 1 -maxdepth 1 | sort)
 if [ -n "$left" ]; then
