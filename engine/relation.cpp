@@ -1,10 +1,10 @@
 #include "engine/relation.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -19,7 +19,7 @@ Extended CosinePower(Extended theta, Extended y) { return Power(std::cos(theta),
 // Remembers the one-input terms (d^D, b^B, m^M, cos^A θ) of recently seen
 // values. Tables and grids repeat their calibres, plates and angles point
 // after point, while the transcendental functions are most of a solve's
-// cost. A term depends only on its argument's bits and the exponent, so a
+// cost. A term depends only on its argument's value and the exponent, so a
 // remembered term is exactly what a fresh call gives. Two slots per set: a
 // new argument replaces the older of the two, so a grid's thousand angles
 // cycling through do not evict one another.
@@ -39,21 +39,20 @@ public:
             if (hits_ < kWindow / 8) resting_ = kRest;
             calls_ = hits_ = 0;
         }
-        Key key;
-        // The 64-bit mantissa, then the sign and exponent of the 80-bit
-        // value; the padding bytes after them hold anything.
-        std::memcpy(&key.mantissa, &argument, sizeof key.mantissa);
-        std::memcpy(&key.signExponent, reinterpret_cast<const char*>(&argument) + 8,
-                    sizeof key.signExponent);
-        std::memcpy(&key.power, &exponent, sizeof key.power);
-        const std::uint64_t hash =
-            (key.mantissa ^ (std::uint64_t{key.signExponent} << 48) ^ key.power) *
-            0x9E3779B97F4A7C15ull;
+        // The key is the value itself, whatever the format of long double:
+        // equal arguments give equal terms (the one pair of equal values with
+        // different bits, 0 and -0, is told apart by the sign).
+        const bool negative = std::signbit(argument);
+        // The hash only picks the set, whose slots compare the whole key:
+        // the argument rounded to double tells all but near neighbours apart.
+        const std::uint64_t hash = (std::bit_cast<std::uint64_t>(static_cast<double>(argument)) ^
+                                    std::bit_cast<std::uint64_t>(exponent)) *
+                                   0x9E3779B97F4A7C15ull;
         Set& set = sets_[hash >> (64 - kSetBits)];
-        if (set.slots[0].Holds(key)) return ++hits_, set.slots[0].value;
-        if (set.slots[1].Holds(key)) return ++hits_, set.slots[1].value;
+        if (set.slots[0].Holds(argument, exponent, negative)) return ++hits_, set.slots[0].value;
+        if (set.slots[1].Holds(argument, exponent, negative)) return ++hits_, set.slots[1].value;
         set.slots[1] = set.slots[0];
-        set.slots[0] = {key, true, compute(argument, Extended{exponent})};
+        set.slots[0] = {argument, compute(argument, Extended{exponent}), exponent, negative, true};
         return set.slots[0].value;
     }
 
@@ -61,18 +60,14 @@ private:
     static constexpr int kSetBits = 11;
     static constexpr std::uint32_t kWindow = 4096;
     static constexpr std::uint32_t kRest = 15 * kWindow;
-    struct Key {
-        std::uint64_t mantissa;
-        std::uint64_t power;  // the exponent's bits
-        std::uint16_t signExponent;
-    };
     struct Slot {
-        Key key;
-        bool used;
+        Extended argument;
         Extended value;
-        bool Holds(const Key& k) const {
-            return used && key.mantissa == k.mantissa && key.signExponent == k.signExponent &&
-                   key.power == k.power;
+        double power;
+        bool negative;
+        bool used;
+        bool Holds(Extended a, double p, bool n) const {
+            return used && argument == a && power == p && negative == n;
         }
     };
     struct Set {

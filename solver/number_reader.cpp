@@ -9,8 +9,10 @@
 namespace demarre {
 namespace {
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "the number reader and the formulas need the x87 80-bit extended type");
+// The shortcut below needs every 19-digit integer and 10^27 exact: a mantissa
+// of at least 64 bits (x87 extended, or binary128 on aarch64 and WebAssembly).
+static_assert(std::numeric_limits<long double>::digits >= 64,
+              "the number reader needs a long double of at least 64 mantissa bits");
 
 // What the scanner found: the mantissa's digits without the point, the count
 // of digits after the point and the written exponent (saturated). The digits
@@ -60,7 +62,7 @@ std::optional<Scan> ScanNumber(std::string_view t) {
     return s;
 }
 
-// 10^k for k in 0..27: exact in the 64-bit mantissa (5^27 < 2^64).
+// 10^k for k in 0..27: exact in a mantissa of 64 bits or more (5^27 < 2^64).
 constexpr int kMaxExactPower = 27;
 constexpr long double ExactPowerOfTen(int k) {
     long double p = 1;

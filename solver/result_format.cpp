@@ -1,5 +1,6 @@
 #include "solver/result_format.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -17,23 +18,17 @@ struct Decimal {
     int places;
 };
 
-// Exact decimal expansion of a finite, non-negative long double. Every such
-// value is m * 2^e with a 64-bit m, and m * 2^-s = m * 5^s / 10^s, so a small
-// base-10^9 big integer holds it exactly.
+// Exact decimal expansion of a finite, non-negative long double, whatever its
+// format (x87 extended, binary128, double): every such value is an integer m
+// times 2^e, and m * 2^-s = m * 5^s / 10^s, so a small base-10^9 big integer holds it
+// exactly.
 Decimal ExactDecimal(long double value) {
     if (value == 0) return {"0", 0};
     int exponent = 0;
-    const long double fraction = std::frexp(value, &exponent);  // [0.5, 1)
-    std::uint64_t m = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
-    int shift = exponent - 64;  // value = m * 2^shift
-    while (shift < 0 && (m & 1) == 0) {
-        m >>= 1;
-        ++shift;
-    }
+    long double fraction = std::frexp(value, &exponent);  // [0.5, 1)
 
     constexpr std::uint32_t kBase = 1000000000;
     std::vector<std::uint32_t> limbs;  // little-endian, base 10^9
-    for (std::uint64_t rest = m; rest != 0; rest /= kBase) limbs.push_back(rest % kBase);
     auto multiply = [&limbs](std::uint32_t factor) {
         std::uint64_t carry = 0;
         for (std::uint32_t& limb : limbs) {
@@ -51,6 +46,24 @@ Decimal ExactDecimal(long double value) {
         for (; count > 0; --count) factor *= base;
         if (factor != 1) multiply(factor);
     };
+    // The mantissa 16 bits at a time (each step exact): m = the fraction's
+    // bits as an integer, value = m * 2^shift.
+    int shift = exponent;
+    while (fraction != 0) {
+        fraction = std::ldexp(fraction, 16);
+        const long double chunk = std::floor(fraction);
+        fraction -= chunk;
+        shift -= 16;
+        multiply(1u << 16);
+        if (limbs.empty()) limbs.push_back(0);
+        std::uint64_t carry = static_cast<std::uint64_t>(chunk);
+        for (std::size_t i = 0; carry != 0; ++i) {
+            if (i == limbs.size()) limbs.push_back(0);
+            const std::uint64_t sum = limbs[i] + carry;
+            limbs[i] = static_cast<std::uint32_t>(sum % kBase);
+            carry = sum / kBase;
+        }
+    }
     int places = 0;
     if (shift < 0) {
         places = -shift;
@@ -93,6 +106,18 @@ Decimal RoundTo(Decimal d, int places) {
     return {kept, places};
 }
 
+// The shortcut for what the formulas give: a positive value from 10^-6 to
+// below 10^15 and at most 3 decimals. The two roundings of the general path
+// are done on integers instead of digit strings: with value = m * 2^e (a
+// 64-bit m), value * 10^k = m * 5^k * 2^(e+k) fits in 128 bits for k <= 17,
+// and adding half a unit before dropping bits rounds half up exactly as the
+// general path's digit test does. Writes the unpadded text; false when the
+// value is not for it.
+//
+// It reads the x87 extended layout, so only there is it built; any other
+// long double (binary128 on aarch64 and in WebAssembly, or a plain double)
+// takes the exact expansion, which gives the same text.
+#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
 // 10^k for k in 0..18 and 5^k for k in 0..17.
 constexpr auto kPowers = [] {
     struct Table {
@@ -105,13 +130,6 @@ constexpr auto kPowers = [] {
     return table;
 }();
 
-// The shortcut for what the formulas give: a positive value from 10^-6 to
-// below 10^15 and at most 3 decimals. The two roundings of the general path
-// are done on integers instead of digit strings: with value = m * 2^e (a
-// 64-bit m), value * 10^k = m * 5^k * 2^(e+k) fits in 128 bits for k <= 17,
-// and adding half a unit before dropping bits rounds half up exactly as the
-// general path's digit test does. Writes the unpadded text; false when the
-// value is not for it.
 bool FormatShortcut(long double value, int decimals, std::string& text) {
     if (!(value >= 1e-6L && value < 1e15L) || decimals < 0 || decimals > 3) return false;
     // The x87 extended layout: a 64-bit mantissa with its integer bit, then
@@ -154,6 +172,9 @@ bool FormatShortcut(long double value, int decimals, std::string& text) {
     text.assign(buffer, end);
     return true;
 }
+#else
+bool FormatShortcut(long double, int, std::string&) { return false; }
+#endif
 
 // The field text before padding, from the value's exact decimal expansion.
 std::string UnpaddedByExpansion(long double value, int decimals) {
