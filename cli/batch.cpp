@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -48,11 +49,6 @@ bool Fail(BatchFault& fault, long line, std::string text) {
     return false;
 }
 
-bool WriteFailed(BatchFault& fault) {
-    fault.writeFailed = true;
-    fault.error = errno;
-    return Fail(fault, 0, std::string("cannot write the output: ") + std::strerror(errno));
-}
 
 // Where each field, the status and the added columns go: read from the
 // header once, used for every row.
@@ -106,14 +102,7 @@ bool ReadHeader(const std::vector<std::string_view>& header, long line, Layout& 
 
 void WriteHeader(const Layout& layout, const std::vector<std::string_view>& header,
                  bool byteOrderMark, OutputBuffer& out) {
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (byteOrderMark) out.Append(kByteOrderMark);
-    for (std::size_t i = 0; i < layout.width; ++i) {
-        if (i > 0) out.Append(',');
-        // A first cell that itself starts with a byte order mark is quoted,
-        // so that reading the output again does not take it for one.
-        AppendCsvCell(out, header[i], i == 0 && header[i].substr(0, 3) == kByteOrderMark);
-    }
+    AppendHeaderCells(header, byteOrderMark, out);
     for (const Field f : layout.added) {
         out.Append(',');
         out.Append(FieldName(f));
@@ -142,8 +131,7 @@ void AnswerRow(const Layout& layout, CellGo& form, const std::vector<std::string
     Field solvedField = Field::Diameter;
     int solvedColumn = kAbsent;
     if (cells.size() > width) {
-        scratch = "a row of " + std::to_string(cells.size()) + " cells, more than the " +
-                  std::to_string(width) + " of the header";
+        scratch = WiderThanHeader(cells.size(), width);
         status = scratch;
     } else {
         std::array<std::string_view, kFields> texts;
@@ -164,31 +152,10 @@ void AnswerRow(const Layout& layout, CellGo& form, const std::vector<std::string
     }
     const bool solved = !solvedText.empty();
 
-    // The file's columns, with the solved cell and the status cell replaced;
-    // the cells of a short row's missing columns are empty.
-    const std::size_t kept = cells.size() < width ? cells.size() : width;
-    int replaced[2] = {solvedColumn, statusColumn};
-    if (replaced[1] < replaced[0]) std::swap(replaced[0], replaced[1]);
-    const auto replacement = [&](int i) { return i == solvedColumn ? solvedText : status; };
-    if (plain) {
-        // The row's own bytes, around the replaced cells.
-        const char* at = cells.front().data();
-        for (const int i : replaced) {
-            if (i == kAbsent || static_cast<std::size_t>(i) >= kept) continue;
-            out.Append({at, static_cast<std::size_t>(cells[i].data() - at)});
-            AppendCsvCell(out, replacement(i));
-            at = cells[i].data() + cells[i].size();
-        }
-        const char* const rowEnd = cells[kept - 1].data() + cells[kept - 1].size();
-        out.Append({at, static_cast<std::size_t>(rowEnd - at)});
-    }
-    for (std::size_t i = plain ? kept : 0; i < width; ++i) {
-        if (i > 0) out.Append(',');
-        if (static_cast<int>(i) == solvedColumn || static_cast<int>(i) == statusColumn)
-            AppendCsvCell(out, replacement(static_cast<int>(i)));
-        else if (i < kept)
-            AppendCsvCell(out, cells[i]);
-    }
+    // The file's columns, with the solved cell and the status cell replaced.
+    std::array<CellReplacement, 2> replaced = {{{solvedColumn, solvedText}, {statusColumn, status}}};
+    if (replaced[1].column < replaced[0].column) std::swap(replaced[0], replaced[1]);
+    AppendRowCells(cells, plain, width, replaced, out);
     for (const Field f : layout.added) {
         out.Append(',');
         if (solved && solvedField == f) out.Append(solvedText);
@@ -201,9 +168,7 @@ void AnswerRow(const Layout& layout, CellGo& form, const std::vector<std::string
 }
 
 // One core: every row straight from the reader's block to the output.
-bool RunInOrder(CsvReader& reader, const Layout& layout, OutputBuffer& out, BatchFault& fault) {
-    CellGo form;
-    std::string scratch;
+bool RunInOrder(CsvReader& reader, RowAnswerer& answerer, OutputBuffer& out, BatchFault& fault) {
     for (;;) {
         const CsvReader::Result result = reader.Next();
         if (result == CsvReader::Result::End) break;
@@ -211,7 +176,7 @@ bool RunInOrder(CsvReader& reader, const Layout& layout, OutputBuffer& out, Batc
             if (!out.Flush()) return WriteFailed(fault);
             return Fail(fault, reader.Line(), reader.ErrorText());
         }
-        AnswerRow(layout, form, reader.Cells(), reader.Plain(), out, scratch);
+        answerer.Answer(reader.Cells(), reader.Plain(), reader.Line(), out);
         if (out.Failed()) return WriteFailed(fault);
     }
     if (!out.Flush()) return WriteFailed(fault);
@@ -228,8 +193,8 @@ bool RunInOrder(CsvReader& reader, const Layout& layout, OutputBuffer& out, Batc
 // the reading thread, without threads.
 class ChunkPipeline {
 public:
-    ChunkPipeline(const Layout& layout, int jobs, std::size_t chunkBytes)
-        : layout_(layout), jobs_(jobs), chunkBytes_(chunkBytes), limit_(2 * jobs + 2) {}
+    ChunkPipeline(const RowAnswererFactory& make, int jobs, std::size_t chunkBytes)
+        : make_(make), jobs_(jobs), chunkBytes_(chunkBytes), limit_(2 * jobs + 2) {}
     ~ChunkPipeline() {
         {
             std::lock_guard lock(mutex_);
@@ -242,6 +207,7 @@ public:
     bool Run(CsvReader& reader, ByteSink& sink, BatchFault& fault) {
         std::unique_ptr<Chunk> chunk = TakeSpare();
         for (;;) {
+            if (chunk->rows == 0) chunk->firstLine = reader.NextLine();
             chunk->rows +=
                 reader.TakeQuoteFreeLines(chunk->bytes, chunkBytes_, kChunkRows - chunk->rows);
             CsvReader::Result result = CsvReader::Result::Record;
@@ -257,9 +223,9 @@ public:
                 const bool last = result != CsvReader::Result::Record;
                 if (last && workers_.empty()) {
                     // The whole input in one chunk: no threads.
-                    Tools tools;
+                    const std::unique_ptr<RowAnswerer> answerer = make_();
                     OutputBuffer out(sink);
-                    Answer(*chunk, tools, out);
+                    Answer(*chunk, *answerer, out);
                     if (!out.Flush()) return WriteFailed(fault);
                 } else if (!Submit(std::move(chunk), sink)) {
                     return WriteFailed(fault);
@@ -281,6 +247,7 @@ private:
     struct Chunk {
         std::string bytes;  // whole records, as they lie in the input
         std::size_t rows = 0;
+        long firstLine = 0;  // of the first record
         std::string out;
         bool done = false;
 
@@ -293,19 +260,13 @@ private:
         }
     };
 
-    // A worker's tools, kept from chunk to chunk.
-    struct Tools {
-        CellGo form;
-        std::string scratch;
-    };
-
     // Reads the chunk's records and writes their answers. The reading thread
     // has read every one of them once already: none fails here.
-    void Answer(const Chunk& chunk, Tools& tools, OutputBuffer& out) const {
+    static void Answer(const Chunk& chunk, RowAnswerer& answerer, OutputBuffer& out) {
         MemorySource source(chunk.bytes);
         CsvReader reader(source, kReadBlock, false);
         while (reader.Next() == CsvReader::Result::Record)
-            AnswerRow(layout_, tools.form, reader.Cells(), reader.Plain(), out, tools.scratch);
+            answerer.Answer(reader.Cells(), reader.Plain(), chunk.firstLine + reader.Line() - 1, out);
     }
 
     // Hands `chunk` to the workers, first writing finished chunks until there
@@ -353,7 +314,7 @@ private:
     }
 
     void Work() {
-        Tools tools;
+        const std::unique_ptr<RowAnswerer> answerer = make_();
         StringSink text;
         for (;;) {
             Chunk* chunk = nullptr;
@@ -368,7 +329,7 @@ private:
             text.text.clear();
             {
                 OutputBuffer out(text);
-                Answer(*chunk, tools, out);
+                Answer(*chunk, *answerer, out);
                 out.Flush();
             }
             {
@@ -380,7 +341,7 @@ private:
         }
     }
 
-    const Layout& layout_;
+    const RowAnswererFactory& make_;
     const int jobs_;
     const std::size_t chunkBytes_;
     const std::size_t limit_;
@@ -393,7 +354,82 @@ private:
     std::vector<std::thread> workers_;
 };
 
+// The classic Go on each row.
+class ClassicAnswerer final : public RowAnswerer {
+public:
+    explicit ClassicAnswerer(const Layout& layout) : layout_(layout) {}
+    void Answer(const std::vector<std::string_view>& cells, bool plain, long,
+                OutputBuffer& out) override {
+        AnswerRow(layout_, form_, cells, plain, out, scratch_);
+    }
+
+private:
+    const Layout& layout_;
+    CellGo form_;
+    std::string scratch_;
+};
+
 }  // namespace
+
+void AppendHeaderCells(const std::vector<std::string_view>& header, bool byteOrderMark,
+                       OutputBuffer& out) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (byteOrderMark) out.Append(kByteOrderMark);
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        if (i > 0) out.Append(',');
+        // A first cell that itself starts with a byte order mark is quoted,
+        // so that reading the output again does not take it for one.
+        AppendCsvCell(out, header[i], i == 0 && header[i].substr(0, 3) == kByteOrderMark);
+    }
+}
+
+void AppendRowCells(const std::vector<std::string_view>& cells, bool plain, std::size_t width,
+                    std::span<const CellReplacement> replaced, OutputBuffer& out) {
+    const std::size_t kept = cells.size() < width ? cells.size() : width;
+    const auto replacement = [&](std::size_t i) -> const CellReplacement* {
+        for (const CellReplacement& r : replaced)
+            if (r.column >= 0 && static_cast<std::size_t>(r.column) == i) return &r;
+        return nullptr;
+    };
+    if (plain) {
+        // The row's own bytes, around the replaced cells.
+        const char* at = cells.front().data();
+        for (const CellReplacement& r : replaced) {
+            if (r.column < 0 || static_cast<std::size_t>(r.column) >= kept) continue;
+            out.Append({at, static_cast<std::size_t>(cells[r.column].data() - at)});
+            AppendCsvCell(out, r.text);
+            at = cells[r.column].data() + cells[r.column].size();
+        }
+        const char* const rowEnd = cells[kept - 1].data() + cells[kept - 1].size();
+        out.Append({at, static_cast<std::size_t>(rowEnd - at)});
+    }
+    for (std::size_t i = plain ? kept : 0; i < width; ++i) {
+        if (i > 0) out.Append(',');
+        if (const CellReplacement* r = replacement(i))
+            AppendCsvCell(out, r->text);
+        else if (i < kept)
+            AppendCsvCell(out, cells[i]);
+    }
+}
+
+std::string WiderThanHeader(std::size_t cells, std::size_t width) {
+    return "a row of " + std::to_string(cells) + " cells, more than the " + std::to_string(width) +
+           " of the header";
+}
+
+bool WriteFailed(BatchFault& fault) {
+    fault.writeFailed = true;
+    fault.error = errno;
+    return Fail(fault, 0, std::string("cannot write the output: ") + std::strerror(errno));
+}
+
+bool StreamRows(CsvReader& reader, OutputBuffer& out, ByteSink& output, BatchFault& fault,
+                const BatchOptions& options, const RowAnswererFactory& make) {
+    if (options.jobs <= 1) return RunInOrder(reader, *make(), out, fault);
+    if (!out.Flush()) return WriteFailed(fault);
+    ChunkPipeline pipeline(make, options.jobs, options.chunkBytes);
+    return pipeline.Run(reader, output, fault);
+}
 
 bool RunCsvBatch(ByteSource& input, ByteSink& output, BatchFault& fault,
                  const BatchOptions& options) {
@@ -409,10 +445,8 @@ bool RunCsvBatch(ByteSource& input, ByteSink& output, BatchFault& fault,
     layout.lineEnd = reader.LineEnd();
     WriteHeader(layout, reader.Cells(), reader.HadByteOrderMark(), out);
 
-    if (options.jobs <= 1) return RunInOrder(reader, layout, out, fault);
-    if (!out.Flush()) return WriteFailed(fault);
-    ChunkPipeline pipeline(layout, options.jobs, options.chunkBytes);
-    return pipeline.Run(reader, output, fault);
+    return StreamRows(reader, out, output, fault, options,
+                      [&layout] { return std::make_unique<ClassicAnswerer>(layout); });
 }
 
 }  // namespace demarre::cli

@@ -15,9 +15,15 @@
 // memory at a time.
 
 #include <cstddef>
+#include <functional>
+#include <memory>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/streams.h"
+#include "engine/csv_reader.h"
 
 namespace demarre::cli {
 
@@ -35,6 +41,48 @@ struct BatchOptions {
     int jobs = 1;
     std::size_t chunkBytes = std::size_t{1} << 18;
 };
+
+// What a batch does with each data row: writes its answer. Each thread has
+// its own.
+class RowAnswerer {
+public:
+    virtual ~RowAnswerer() = default;
+    // Writes the answer to the record `cells` that starts on `line`; `plain`
+    // as CsvReader::Plain.
+    virtual void Answer(const std::vector<std::string_view>& cells, bool plain, long line,
+                        OutputBuffer& out) = 0;
+};
+using RowAnswererFactory = std::function<std::unique_ptr<RowAnswerer>()>;
+
+// Answers every record `reader` has left (the header already read, and its
+// line written to `out`) in input order, on `options.jobs` threads, each with
+// an answerer from `make`; memory stays flat however long the input. True
+// when the input was read whole; false with `fault` set on a malformed input
+// (after every record before the fault was answered) or a failed write.
+bool StreamRows(engine::CsvReader& reader, OutputBuffer& out, ByteSink& output, BatchFault& fault,
+                const BatchOptions& options, const RowAnswererFactory& make);
+
+// The header's cells, as CSV, after the byte order mark when the input had one.
+void AppendHeaderCells(const std::vector<std::string_view>& header, bool byteOrderMark,
+                       OutputBuffer& out);
+
+// A cell of a row written with new text (a column below 0 replaces nothing).
+struct CellReplacement {
+    int column = -1;
+    std::string_view text;
+};
+
+// Appends a row's first `width` cells (empty ones for a short row), those
+// in `replaced` (in column order) with their new text. `plain` (as
+// CsvReader::Plain) lets the row's own bytes be copied around them.
+void AppendRowCells(const std::vector<std::string_view>& cells, bool plain, std::size_t width,
+                    std::span<const CellReplacement> replaced, OutputBuffer& out);
+
+// The status of a row with more cells than the header's `width`.
+std::string WiderThanHeader(std::size_t cells, std::size_t width);
+
+// Sets `fault` for a failed write of the output (errno says why); false.
+bool WriteFailed(BatchFault& fault);
 
 // Writes the answer to every row of `input` to `output`, in order. True when
 // the input was read whole (rows that fail their checks included); false on

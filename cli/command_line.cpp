@@ -27,6 +27,25 @@
 #include "solver/number_reader.h"
 
 namespace demarre::cli {
+
+// The processors this process may run on.
+int AvailableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+    const unsigned count = std::thread::hardware_concurrency();
+    return count > 0 ? static_cast<int>(count) : 1;
+}
+
+// --jobs N: a count from 1 to 1024, in plain decimal digits.
+std::optional<int> JobCount(std::string_view text) {
+    int count = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (error != std::errc{} || end != text.data() + text.size() || count < 1 || count > 1024 ||
+        text.front() == '+')
+        return std::nullopt;
+    return count;
+}
+
 namespace {
 
 constexpr const char* kUsage =
@@ -57,24 +76,6 @@ struct Options {
     std::optional<std::string_view> csv;
     std::optional<std::string_view> jobs;
 };
-
-// The processors this process may run on.
-int AvailableCores() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
-    const unsigned count = std::thread::hardware_concurrency();
-    return count > 0 ? static_cast<int>(count) : 1;
-}
-
-// --jobs N: a count from 1 to 1024, in plain decimal digits.
-std::optional<int> JobCount(std::string_view text) {
-    int count = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
-    if (error != std::errc{} || end != text.data() + text.size() || count < 1 || count > 1024 ||
-        text.front() == '+')
-        return std::nullopt;
-    return count;
-}
 
 // Parses `argv` into `options`; a usage error or --help ends the program with
 // the returned status. After a fault the rest is still scanned for --json, so

@@ -7,6 +7,9 @@
 // Both roads run the solver's own TForm1::Button1Click on in-memory fields:
 // the checks, formulas and formatter exist once, in solver/.
 
+#include <optional>
+#include <string_view>
+
 namespace demarre::cli {
 
 // Exit statuses.
@@ -14,6 +17,12 @@ inline constexpr int kExitSolved = 0;  // solved; or the CSV file was read whole
 inline constexpr int kExitFailed = 1;  // a range check failed; or the CSV file is unusable
 inline constexpr int kExitUsage = 2;   // the command line itself is wrong
 inline constexpr int kExitGate = 3;    // not exactly one of thickness, K factor, strike left blank
+
+// The processors this process may run on: the default of --jobs.
+int AvailableCores();
+
+// --jobs N: a count from 1 to 1024, in plain decimal digits.
+std::optional<int> JobCount(std::string_view text);
 
 // The whole program: parses `argv`, writes to standard output and error and
 // returns the exit status.

@@ -1,11 +1,17 @@
 #include "cli/solve_command.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "cli/command_line.h"
 #include "cli/general_options.h"
 #include "cli/messages.h"
+#include "cli/row_batch.h"
 #include "engine/relation.h"
 
 namespace demarre::cli {
@@ -52,6 +58,39 @@ int Fail(int status, const std::string& message, const std::string& jsonTail, bo
     return status;
 }
 
+// solve --csv: every row of the file, the values of the options filling the
+// rows that lack them.
+int SolveRows(const std::string& path, const engine::RowDefaults& defaults, bool json, int jobs) {
+    const bool standardInput = path == "-";
+    const std::string name = standardInput ? "standard input" : Printable(path);
+    int fd = STDIN_FILENO;
+    if (!standardInput) {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            Write(stderr, "demarre-cli solve: cannot open " + name + ": " + std::strerror(errno) + "\n");
+            return kExitFailed;
+        }
+    }
+    FdSource input(fd);
+    FdSink output(STDOUT_FILENO);
+    BatchFault fault;
+    RowBatchOptions options;
+    options.defaults = defaults;
+    options.json = json;
+    options.batch.jobs = jobs;
+    const bool whole = RunRowBatch(input, output, fault, options);
+    if (!standardInput) ::close(fd);
+    if (whole) return kExitSolved;
+    if (fault.writeFailed) {
+        Write(stderr, WriteFailureMessage(fault.error));
+        return kExitWriteFailed;
+    }
+    std::string message = "demarre-cli solve: " + name + ": ";
+    if (fault.line > 0) message += "line " + std::to_string(fault.line) + ": ";
+    Write(stderr, message + Printable(fault.text) + "\n");
+    return kExitFailed;
+}
+
 }  // namespace
 
 int RunSolve(int argc, const char* const* argv) {
@@ -62,18 +101,39 @@ int RunSolve(int argc, const char* const* argv) {
         "(--diameter \"16 in\", --strike 2500ft/s). Prints 'strike 973.836 m/s';\n"
         "values outside the classic ranges give a warning on standard error.\n\n"
         "Exit status: 0 solved, 1 an invalid value, 2 a usage error, 3 not exactly\n"
-        "one quantity left out, 4 no angle perforates the plate.",
+        "one quantity left out, 4 no angle perforates the plate, 5 the output could\n"
+        "not be written.\n\n"
+        "--csv FILE (- for standard input) solves every row of a CSV file for the one\n"
+        "quantity it leaves without a value. Columns are found by name in any case,\n"
+        "bare (in the unit of --units) or with a unit suffix as fit reads them\n"
+        "(diameter_in, weight_lb, strike_ft_s); a k_convention column sets the K\n"
+        "convention per row; a value option fills every row without that column or\n"
+        "with an empty cell there. The rows come out with their columns untouched,\n"
+        "then the answer in a column named with its unit (thickness_in), then\n"
+        "status and warnings; with --json, one JSON object per row. Exit status\n"
+        "with --csv: 0 the file was read whole (rows may have failed), 1 an\n"
+        "unreadable or malformed file, 2 a usage error, 5 the output could not be\n"
+        "written.",
         "demarre-cli solve");
     GeneralOptions options;
     bool json = false, working = false;
     AddGeneralOptions(app, options);
     app.add_flag("--json", json, "print the outcome as one JSON object");
     app.add_flag("--working", working, "show the steps: inputs in the K convention's units, terms, check");
+    std::optional<std::string> csv;
+    std::optional<std::string> jobs;
+    app.add_option("--csv", csv, "solve every row of this CSV file (- for standard input)")->type_name("FILE");
+    app.add_option("--jobs", jobs, "with --csv: answer rows on N threads (default: every core)")
+        ->type_name("N");
     if (const auto status = ParseOrExit(app, argc, argv)) return *status;
 
     std::string error;
     const auto settings = ReadSettings(options, error);
     if (!settings) return UsageError(app, error, json);
+    if (jobs && !csv) return UsageError(app, "--jobs needs --csv", json);
+    if (working && csv) return UsageError(app, "--working does not go with --csv", json);
+    const std::optional<int> jobCount = jobs ? JobCount(*jobs) : AvailableCores();
+    if (!jobCount) return UsageError(app, "--jobs takes a count from 1 to 1024, not '" + *jobs + "'", json);
 
     engine::Problem problem;
     for (const Quantity q : engine::kAllQuantities) {
@@ -82,6 +142,12 @@ int RunSolve(int argc, const char* const* argv) {
         problem.given[engine::Index(q)] = ReadValue(q, *text, *settings, error);
         if (!problem.given[engine::Index(q)])
             return Fail(kExitFailed, error, "\"field\": " + JsonString(engine::Info(q).name), json);
+    }
+    if (csv) {
+        engine::RowDefaults defaults;
+        defaults.settings = *settings;
+        defaults.values = problem.given;
+        return SolveRows(*csv, defaults, json, *jobCount);
     }
     if (!engine::Unknown(problem))
         return Fail(kExitGate, "leave exactly one of diameter, weight, angle, thickness, kfactor and strike out",

@@ -39,6 +39,8 @@ public:
     // The line (from 1) on which the last record starts, or on which the
     // fault reported by ErrorText lies; 0 when the input could not be read.
     long Line() const { return line_; }
+    // The line on which the next record starts.
+    long NextLine() const { return nextLine_; }
     const std::string& ErrorText() const { return error_; }
     // True when the input began with a UTF-8 byte order mark; it is not part
     // of the first cell.

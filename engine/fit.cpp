@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/columns.h"
+
 namespace demarre::engine {
 namespace {
 
@@ -20,12 +22,6 @@ constexpr double kNoSpread = 1e-12;
 constexpr double kRankThreshold = 1e-9;
 // A standardised log residual beyond this marks an outlier.
 constexpr double kOutlierLimit = 3;
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
 
 std::string Lower(std::string_view text) {
     std::string lower(text);
@@ -107,7 +103,7 @@ std::optional<FreeExponents> ParseFreeExponents(std::string_view text, std::stri
     FreeExponents free;
     while (!text.empty()) {
         const std::size_t comma = text.find(',');
-        const std::string name = Lower(Trim(text.substr(0, comma)));
+        const std::string name = Lower(TrimBlanks(text.substr(0, comma)));
         text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
         if (name == "diameter") free.diameter = true;
         else if (name == "thickness") free.thickness = true;
@@ -269,40 +265,18 @@ void ForEachResidual(const FitData& data, const FitOptions& options, const FitRe
 }
 
 bool FitTable::ReadHeader(std::span<const std::string_view> cells, std::string& error) {
-    std::array<std::string, 5> found;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const std::string cell = Lower(Trim(cells[i]));
-        for (std::size_t k = 0; k < kObserved.size(); ++k) {
-            const QuantityInfo& info = Info(kObserved[k]);
-            std::optional<Unit> unit;
-            if (cell == info.name) {
-                unit = DefaultUnit(info.kind, units_);
-            } else if (cell.size() > info.name.size() + 1 && cell.starts_with(info.name) &&
-                       cell[info.name.size()] == '_') {
-                unit = UnitByColumnSuffix(std::string_view(cell).substr(info.name.size() + 1));
-                if (unit && Info(*unit).kind != info.kind) unit.reset();
-            }
-            if (!unit) continue;
-            if (cell_[k]) {
-                error = "two " + std::string(info.name) + " columns: '" + found[k] + "' and '" +
-                        std::string(cells[i]) + "'";
-                return false;
-            }
-            cell_[k] = i;
-            unit_[k] = *unit;
-            found[k] = cells[i];
-        }
-    }
+    const std::optional<QuantityColumns> columns = FindQuantityColumns(cells, units_, error);
+    if (!columns) return false;
     for (std::size_t k = 0; k < kObserved.size(); ++k) {
-        if (cell_[k] || kObserved[k] == Quantity::angle) continue;
-        const QuantityInfo& info = Info(kObserved[k]);
-        error = "no " + std::string(info.name) + " column (" + std::string(info.name);
-        for (int u = 0; u <= static_cast<int>(Unit::foot_per_second); ++u) {
-            const UnitInfo& unit = Info(static_cast<Unit>(u));
-            if (unit.kind == info.kind && UnitByColumnSuffix(unit.columnSuffix) == unit.unit)
-                error += ", " + std::string(info.name) + "_" + std::string(unit.columnSuffix);
+        const std::optional<QuantityColumn>& column = (*columns)[Index(kObserved[k])];
+        if (column) {
+            cell_[k] = column->cell;
+            unit_[k] = column->unit;
+            continue;
         }
-        error += ")";
+        if (kObserved[k] == Quantity::angle) continue;
+        const std::string_view name = Info(kObserved[k]).name;
+        error = "no " + std::string(name) + " column (" + ColumnNamesFor(kObserved[k]) + ")";
         return false;
     }
     return true;
@@ -314,7 +288,7 @@ std::string FitTable::AddRow(std::span<const std::string_view> cells, std::int64
         if (!cell_[k]) continue;
         const std::string_view name = Info(kObserved[k]).name;
         if (*cell_[k] >= cells.size()) return "no " + std::string(name) + " cell";
-        const std::string_view cell = Trim(cells[*cell_[k]]);
+        const std::string_view cell = TrimBlanks(cells[*cell_[k]]);
         if (cell.empty()) return "empty " + std::string(name);
         const std::optional<double> number = ParseNumber(cell);
         if (!number) return std::string(name) + " '" + std::string(cell) + "' is not a number";

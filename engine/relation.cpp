@@ -252,15 +252,19 @@ std::optional<Quantity> Unknown(const Problem& problem) {
 }
 
 Solution Solve(const Problem& problem, const Settings& settings) {
-    Solution solution;
     const Quantity unknown = *Unknown(problem);
-    solution.solved = unknown;
-    solution.unit = AnswerUnit(unknown, settings);
     std::array<Measure, kQuantityCount> given{};
     for (const Quantity q : kAllQuantities)
         if (q != unknown) given[Index(q)] = *problem.given[Index(q)];
+    return Solve(PointSolver(settings, unknown), given);
+}
 
-    const PointSolver solver(settings, unknown);
+Solution Solve(const PointSolver& solver, std::array<Measure, kQuantityCount> given) {
+    Solution solution;
+    const Settings& settings = solver.GetSettings();
+    const Quantity unknown = solver.Unknown();
+    solution.solved = unknown;
+    solution.unit = AnswerUnit(unknown, settings);
     solution.result = solver.Solve(given);
     if (solution.result.status != Status::solved) {
         solution.error = OutcomeMessage(solution.result, unknown, given);

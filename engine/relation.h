@@ -187,6 +187,11 @@ std::optional<Quantity> Unknown(const Problem& problem);
 // Solves `problem`, which must leave exactly one quantity out.
 Solution Solve(const Problem& problem, const Settings& settings);
 
+// The same with a solver already made for the settings and the unknown, for
+// callers that solve many problems (the rows of a table); `given` holds the
+// other five values.
+Solution Solve(const PointSolver& solver, std::array<Measure, kQuantityCount> given);
+
 // The steps of a solved `solution` (worked out only when someone asks).
 Working WorkingOf(const Solution& solution, const Settings& settings);
 

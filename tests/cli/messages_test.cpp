@@ -81,7 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"BatchToAFullDisk", {"--csv", DEMARRE_CLI_DATA "/mixed.csv"}, "/dev/full",
                   "No space left on device"},
         WriteCase{"BatchToAClosedOutput", {"--csv", DEMARRE_CLI_DATA "/mixed.csv"}, nullptr,
-                  "Bad file descriptor"}),
+                  "Bad file descriptor"},
+        WriteCase{"RowsToAFullDisk", {"solve", "--csv", DEMARRE_CLI_DATA "/mixed.csv"}, "/dev/full",
+                  "No space left on device"},
+        WriteCase{"RowsToAClosedOutput", {"solve", "--csv", DEMARRE_CLI_DATA "/mixed.csv", "--jobs", "2"},
+                  nullptr, "Bad file descriptor"},
+        WriteCase{"JsonRowsToAFullDisk", {"solve", "--csv", DEMARRE_CLI_DATA "/mixed.csv", "--json"},
+                  "/dev/full", "No space left on device"}),
     [](const auto& info) { return info.param.name; });
 
 // A failed check writes nothing to standard output, so there is no write to fail.
@@ -95,6 +101,13 @@ TEST(Escaping, FileNameInAMessage) {
     const CliRun run = RunCli({"--csv", "/nonexistent/\x1b[2Jx.csv"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "demarre-cli: cannot open /nonexistent/\\e[2Jx.csv: No such file or directory\n");
+}
+
+TEST(Escaping, FileNameOfSolvedRows) {
+    const CliRun run = RunCli({"solve", "--csv", "/nonexistent/\x1b[2Jx.csv"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "demarre-cli solve: cannot open /nonexistent/\\e[2Jx.csv: No such file or directory\n");
 }
 
 TEST(Escaping, IgnoredValueInAWarning) {
