@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace demarre::engine {
 namespace {
@@ -70,8 +71,13 @@ TEST(ParseMeasure, RefusesWithAReason) {
 }
 
 TEST(Units, ExactDefinitions) {
-    EXPECT_EQ(ConversionFactor(Unit::inch, Unit::millimetre), 25.4L);
-    EXPECT_EQ(ConversionFactor(Unit::pound, Unit::kilogram), 0.45359237L);
+    // A factor is a quotient of two sizes in base units: in x87 extended both
+    // quotients land on the defining number itself; a wider long double
+    // (binary128) may leave its last bit.
+    const long double slack =
+        std::numeric_limits<long double>::digits == 64 ? 0 : 2 * std::numeric_limits<long double>::epsilon();
+    EXPECT_LE(std::fabs(ConversionFactor(Unit::inch, Unit::millimetre) - 25.4L), 25.4L * slack);
+    EXPECT_LE(std::fabs(ConversionFactor(Unit::pound, Unit::kilogram) - 0.45359237L), 0.45359237L * slack);
     EXPECT_NEAR(static_cast<double>(ConversionFactor(Unit::foot_per_second, Unit::metre_per_second)),
                 0.3048, 1e-18);
     EXPECT_EQ(ConversionFactor(Unit::inch, Unit::inch), 1);

@@ -216,6 +216,8 @@ TEST(ReadInRange, NegativeZeroPassesAndKeepsItsSign) {
 // rounding lands on the midpoint, and the tie then goes to the even double 1.
 // A direct conversion to double would give 1 + 2^-52.
 TEST(ReadInRange, RoundsThroughExtendedPrecision) {
+    // A wider long double (binary128) rounds this text only once, up.
+    if (std::numeric_limits<long double>::digits != 64) GTEST_SKIP() << "long double is not x87 extended";
     const char* text =
         "1.0000000000000001110231494954629083427022351315827108919620513916015625";
     double value = 0;
