@@ -53,7 +53,9 @@ int RunSweepCommand(int argc, const char* const* argv) {
         "quantities vary (--vary NAME=START:STOP:STEP or NAME=V1,V2,..., values with\n"
         "optional units as in solve), the others are given, and exactly one is left\n"
         "out and solved. Writes CSV, one row per point with all six values and a\n"
-        "status; the first --vary changes slowest.\n\n"
+        "status; the first --vary changes slowest. With --zip the --vary lists (two\n"
+        "or more, of equal length) are paired instead of crossed: the i-th point\n"
+        "takes the i-th value of each.\n\n"
         "Exit status: 0 the grid was written (points without an answer included),\n"
         "1 an invalid value or an unwritable file, 2 a usage error (also a zero step,\n"
         "or one pointing away from STOP), 3 not exactly one quantity left to solve.",
@@ -62,13 +64,14 @@ int RunSweepCommand(int argc, const char* const* argv) {
     AddGeneralOptions(app, options);
     std::vector<std::string> vary;
     std::string output, plotPath;
-    bool wide = false;
-    app.add_option("--vary", vary, "a quantity to vary; once or twice")
+    bool wide = false, zip = false;
+    app.add_option("--vary", vary, "a quantity to vary; once or twice (or more with --zip)")
         ->type_name("NAME=START:STOP:STEP|NAME=V1,V2,...")
         ->required()
         ->allow_extra_args(false);
     app.add_flag("--wide", wide,
                  "with two --vary: one row per value of the first, one column per value of the second");
+    app.add_flag("--zip", zip, "pair the --vary lists value by value instead of crossing them");
     app.add_option("-o,--output", output, "write the CSV to FILE instead of standard output")->type_name("FILE");
     app.add_option("--plot", plotPath,
                    "also draw the solved quantity against the first varied one, a line per value of the "
@@ -79,10 +82,11 @@ int RunSweepCommand(int argc, const char* const* argv) {
     std::string error;
     const auto settings = ReadSettings(options, error);
     if (!settings) return UsageError(app, error, false);
-    if (vary.size() > 2) return UsageError(app, "--vary is given once or twice", false);
+    if (vary.size() > 2 && !zip) return UsageError(app, "--vary is given once or twice (more with --zip)", false);
 
     engine::SweepSpec spec;
     spec.settings = *settings;
+    spec.paired = zip;
     for (const std::string& text : vary) {
         engine::AxisParse parse = engine::ParseAxis(text, settings->units);
         if (!parse.axis) {
@@ -102,9 +106,9 @@ int RunSweepCommand(int argc, const char* const* argv) {
         if (fault->kind == engine::SweepFault::Kind::usage) return UsageError(app, fault->message, false);
         return Fail(fault->ExitStatus(), fault->message);
     }
-    if (wide && spec.axes.size() != 2) return UsageError(app, "--wide needs two --vary", false);
+    if (wide && (spec.axes.size() != 2 || zip)) return UsageError(app, "--wide needs two crossed --vary", false);
     const bool plotting = !plotPath.empty();
-    const std::int64_t points = spec.axes[0].Size() * (spec.axes.size() > 1 ? spec.axes[1].Size() : 1);
+    const std::int64_t points = engine::SweepPoints(spec);
     if (plotting && !IsPlotFileName(plotPath))
         return UsageError(app, "--plot takes a file name ending in .svg or .png", false);
     if (plotting && points > kMaxPlotPoints)
@@ -134,7 +138,7 @@ int RunSweepCommand(int argc, const char* const* argv) {
                 m->number * engine::ConversionFactor(m->unit, engine::AnswerUnit(q, *settings)));
             chart.title += (chart.title.empty() ? "" : ", ") + ValueText(q, value, *settings);
         }
-        if (spec.axes.size() == 1) {
+        if (spec.axes.size() == 1 || zip) {
             chart.series.push_back({std::string(engine::Info(unknown).name), {}, {}, false});
             chart.legend = false;
         }
@@ -148,7 +152,7 @@ int RunSweepCommand(int argc, const char* const* argv) {
         }
         if (row.result.status != engine::Status::solved) ++unanswered;
         if (!plotting) return;
-        if (spec.axes.size() > 1 && row.index[0] == 0) {
+        if (spec.axes.size() > 1 && !zip && row.index[0] == 0) {
             const Quantity second = spec.axes[1].quantity;
             chart.series.push_back({ValueText(second, row.values[engine::Index(second)], *settings), {}, {}, false});
         }

@@ -126,8 +126,26 @@ AxisParse ParseAxis(std::string_view text, UnitSystem units) {
     return {std::move(axis), {}};
 }
 
+std::int64_t SweepPoints(const SweepSpec& spec) {
+    if (spec.axes.empty()) return 0;
+    if (spec.paired) return spec.axes[0].Size();
+    std::int64_t points = 1;
+    for (const Axis& axis : spec.axes) points *= axis.Size();
+    return points;
+}
+
 std::optional<SweepFault> CheckSweep(const SweepSpec& spec) {
-    if (spec.axes.empty() || spec.axes.size() > 2) return Usage("vary one or two quantities");
+    if (spec.paired) {
+        if (spec.axes.size() < 2) return Usage("pairing needs two or more varied quantities");
+        for (const Axis& axis : spec.axes)
+            if (axis.Size() != spec.axes[0].Size())
+                return Usage("paired quantities need as many values each: " +
+                             std::string(Info(spec.axes[0].quantity).name) + " has " +
+                             std::to_string(spec.axes[0].Size()) + ", " +
+                             std::string(Info(axis.quantity).name) + " " + std::to_string(axis.Size()));
+    } else if (spec.axes.empty() || spec.axes.size() > 2) {
+        return Usage("vary one or two quantities");
+    }
     std::array<bool, kQuantityCount> varied{};
     for (const Axis& axis : spec.axes) {
         const std::string name(Info(axis.quantity).name);
@@ -176,6 +194,21 @@ void RunSweep(const SweepSpec& spec, const std::function<void(const SweepRow&)>&
     for (const Quantity q : kAllQuantities)
         if (spec.fixed[Index(q)]) set(q, *spec.fixed[Index(q)]);
 
+    const auto solve = [&] {
+        row.result = solver.Solve(row.given);
+        row.values[Index(unknown)] = row.result.status == Status::solved
+                                         ? row.result.value
+                                         : std::numeric_limits<double>::quiet_NaN();
+        onRow(row);
+    };
+    if (spec.paired) {
+        for (std::int64_t i = 0; i < spec.axes[0].Size(); ++i) {
+            row.index[0] = i;
+            for (const Axis& axis : spec.axes) set(axis.quantity, axis.At(i));
+            solve();
+        }
+        return;
+    }
     const Axis& first = spec.axes[0];
     const Axis* second = spec.axes.size() > 1 ? &spec.axes[1] : nullptr;
     const std::int64_t inner = second ? second->Size() : 1;
@@ -185,11 +218,7 @@ void RunSweep(const SweepSpec& spec, const std::function<void(const SweepRow&)>&
         for (std::int64_t j = 0; j < inner; ++j) {
             row.index[1] = j;
             if (second) set(second->quantity, second->At(j));
-            row.result = solver.Solve(row.given);
-            row.values[Index(unknown)] = row.result.status == Status::solved
-                                             ? row.result.value
-                                             : std::numeric_limits<double>::quiet_NaN();
-            onRow(row);
+            solve();
         }
     }
 }

@@ -70,9 +70,17 @@ struct SweepSpec {
     Settings settings;
     std::array<std::optional<Measure>, kQuantityCount> fixed;  // values given once
     std::vector<Axis> axes;                                   // one or two; the first slowest
+    // Paired: two or more axes of equal length, point i taking the i-th value
+    // of each (a velocity with its own angle), instead of crossed.
+    bool paired = false;
 };
 
-// Empty when `spec` can run: one or two axes, no quantity given twice
+// The points of `spec`: the product of its axes' sizes, or the common size
+// of paired axes.
+std::int64_t SweepPoints(const SweepSpec& spec);
+
+// Empty when `spec` can run: one or two axes (two or more of equal length
+// when paired), no quantity given twice
 // (fixed and varied, or varied twice), exactly one quantity neither, every
 // fixed value physically valid and the exponents usable. A varied value
 // that fails its check is not a fault of the sweep: its rows say so.
@@ -91,8 +99,9 @@ struct SweepRow {
     PointResult result;
 };
 
-// Solves every point of a checked sweep in order, the first axis slowest,
-// and hands each row to `onRow` (which may keep nothing from it).
+// Solves every point of a checked sweep in order, the first axis slowest
+// (paired: index[0] counts the points, index[1] stays 0), and hands each row
+// to `onRow` (which may keep nothing from it).
 void RunSweep(const SweepSpec& spec, const std::function<void(const SweepRow&)>& onRow);
 
 // "diameter_mm", "strike_ft_s", "kfactor": a quantity's column in the

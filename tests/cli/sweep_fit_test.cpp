@@ -111,6 +111,39 @@ TEST(SweepCommand, PointsWithoutAnswerKeepTheSweepGoing) {
     EXPECT_NE(run.err.find("3 of 4 points have no answer"), std::string::npos);
 }
 
+TEST(SweepCommand, PairedPointsAreTheSingleSolves) {
+    const std::vector<std::string> fixed = {"--units", "imperial", "--diameter", "16in", "--weight", "2700lb",
+                                            "--kfactor", "1500"};
+    std::vector<std::string> args = {"sweep", "--vary", "strike=2100,1800,1600", "--vary", "angle=5,13,26deg",
+                                     "--zip"};
+    args.insert(args.end(), fixed.begin(), fixed.end());
+    const CliRun sweep = RunCli(args);
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    std::istringstream lines(sweep.out);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "diameter_in,weight_lb,angle_deg,thickness_in,kfactor,strike_ft_s,status");
+    const char* const pairs[][2] = {{"2100", "5"}, {"1800", "13"}, {"1600", "26"}};
+    for (const auto& pair : pairs) {
+        std::vector<std::string> one = {"solve", "--strike", pair[0], "--angle", pair[1], "--json"};
+        one.insert(one.end(), fixed.begin(), fixed.end());
+        const CliRun single = RunCli(one);
+        const std::size_t at = single.out.find("\"value\": ") + 9;
+        const std::string value = single.out.substr(at, single.out.find(',', at) - at);
+        ASSERT_TRUE(std::getline(lines, line));
+        EXPECT_EQ(line, std::string("16,2700,") + pair[1] + "," + value + ",1500," + pair[0] + ",");
+    }
+    EXPECT_FALSE(std::getline(lines, line));
+
+    const CliRun uneven = RunCli({"sweep", "--vary", "strike=900,800", "--vary", "angle=0,10,20", "--zip",
+                                  "--diameter", "57", "--weight", "3.14", "--kfactor", "2400"});
+    EXPECT_EQ(uneven.status, 2);
+    EXPECT_NE(uneven.err.find("paired quantities need as many values each: strike has 2, angle 3"),
+              std::string::npos);
+    EXPECT_EQ(RunCli({"sweep", "--vary", "strike=900,800", "--zip", "--diameter", "57", "--weight", "3.14",
+                      "--kfactor", "2400", "--angle", "0"}).status, 2);
+}
+
 TEST(FitCommand, FitsASweepStraightBack) {
     const CliRun sweep = RunCli({"sweep", "--units", "imperial", "--weight", "3.14kg", "--kfactor", "1700",
                                  "--k-units", "imperial", "--thickness", "4", "--vary", "diameter=40mm:120mm:10mm",
