@@ -3,5 +3,5 @@
 if(NOT DEMARRE_FUZZ)
   find_package(benchmark REQUIRED)
   add_executable(solve_bench ${CMAKE_CURRENT_LIST_DIR}/solve_bench.cpp)
-  target_link_libraries(solve_bench PRIVATE demarre_cli engine benchmark::benchmark)
+  target_link_libraries(solve_bench PRIVATE demarre::classic demarre::engine_core benchmark::benchmark)
 endif()

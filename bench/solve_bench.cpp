@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/go_form.h"
-#include "engine/relation.h"
+#include "classic/go_form.h"
+#include "engine/core/relation.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ const std::vector<Shot>& Shots() {
 }
 
 void ClassicSolve(benchmark::State& state) {
-    demarre::cli::GoForm form;
+    demarre::classic::GoForm form;
     const auto& shots = Shots();
     std::size_t i = 0;
     for (auto _ : state) {

@@ -24,7 +24,7 @@ cmake --build "$build" --target demarre minimal_window first_shown >/dev/null
 
 calculator=$PWD/$build/app/demarre
 minimal=$PWD/$build/bench/minimal_window
-export QT_PLUGIN_PATH=$PWD/$build/bench/plugins
+export QT_PLUGIN_PATH=$PWD/$build/tests/support/plugins
 export QT_QPA_GENERIC_PLUGINS=firstshown
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}

@@ -21,7 +21,7 @@ workbench=$PWD/$build/workbench/demarre-workbench
 minimal=$PWD/$build/bench/minimal_window
 study=$PWD/examples/study.demarre.json
 out=$(mktemp -d)
-export QT_PLUGIN_PATH=$PWD/$build/bench/plugins
+export QT_PLUGIN_PATH=$PWD/$build/tests/support/plugins
 export QT_QPA_GENERIC_PLUGINS=firstshown
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR=$out/runtime XDG_CONFIG_HOME=$out/config

@@ -13,12 +13,17 @@
 #include <utility>
 #include <vector>
 
-#include "cli/cell_go.h"
+#include "classic/cell_go.h"
 #include "cli/csv_writer.h"
-#include "engine/csv_reader.h"
+#include "engine/io/csv_reader.h"
 
 namespace demarre::cli {
 
+using classic::CellGo;
+using classic::FieldName;
+using classic::GoAnswer;
+using classic::kFieldNames;
+using classic::TrimPadding;
 using engine::CsvReader;
 
 namespace {

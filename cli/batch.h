@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "cli/streams.h"
-#include "engine/csv_reader.h"
+#include "engine/io/csv_reader.h"
 
 namespace demarre::cli {
 

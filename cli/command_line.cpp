@@ -16,17 +16,24 @@
 #include <thread>
 
 #include "cli/batch.h"
-#include "cli/go_form.h"
+#include "classic/go_form.h"
+#include "cli/exit_status.h"
 #include "cli/fit_command.h"
 #include "cli/messages.h"
 #include "cli/run_command.h"
 #include "cli/solve_command.h"
 #include "cli/sweep_command.h"
 #include "cli/streams.h"
-#include "engine/units.h"
+#include "engine/core/units.h"
 #include "solver/number_reader.h"
 
 namespace demarre::cli {
+
+using classic::FieldName;
+using classic::GoAnswer;
+using classic::GoForm;
+using classic::kFieldNames;
+using classic::TrimPadding;
 
 // The processors this process may run on.
 int AvailableCores() {

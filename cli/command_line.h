@@ -12,12 +12,6 @@
 
 namespace demarre::cli {
 
-// Exit statuses.
-inline constexpr int kExitSolved = 0;  // solved; or the CSV file was read whole
-inline constexpr int kExitFailed = 1;  // a range check failed; or the CSV file is unusable
-inline constexpr int kExitUsage = 2;   // the command line itself is wrong
-inline constexpr int kExitGate = 3;    // not exactly one of thickness, K factor, strike left blank
-
 // The processors this process may run on: the default of --jobs.
 int AvailableCores();
 
@@ -25,7 +19,7 @@ int AvailableCores();
 std::optional<int> JobCount(std::string_view text);
 
 // The whole program: parses `argv`, writes to standard output and error and
-// returns the exit status.
+// returns the exit status (exit_status.h).
 int RunCommandLine(int argc, const char* const* argv);
 
 }  // namespace demarre::cli

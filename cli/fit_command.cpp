@@ -8,14 +8,15 @@
 #include <string>
 
 #include "cli/command_line.h"
+#include "cli/exit_status.h"
 #include "cli/general_options.h"
 #include "cli/messages.h"
 #include "cli/plot_loader.h"
 #include "cli/streams.h"
-#include "engine/fit.h"
-#include "engine/fit_file.h"
-#include "engine/fit_report.h"
-#include "plot/fit_chart.h"
+#include "engine/fit/fit.h"
+#include "engine/fit/fit_file.h"
+#include "engine/fit/fit_report.h"
+#include "chart/fit_chart.h"
 
 namespace demarre::cli {
 namespace {

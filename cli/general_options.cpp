@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/command_line.h"
+#include "cli/exit_status.h"
 #include "cli/messages.h"
 
 namespace demarre::cli {

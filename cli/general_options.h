@@ -9,12 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/relation.h"
+#include "engine/core/relation.h"
 
 namespace demarre::cli {
-
-// Exit statuses of the general commands (0-3 as for the classic solve).
-inline constexpr int kExitNoAngle = 4;  // the plate is not perforated even at 0°
 
 struct GeneralOptions {
     std::array<std::optional<std::string>, engine::kQuantityCount> values;

@@ -1,5 +1,7 @@
 #include "cli/messages.h"
 
+#include "cli/exit_status.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -104,7 +106,7 @@ int ReportUsageError(std::string_view message, std::string_view usage, bool json
     std::string text = "demarre-cli: ";
     text.append(message).append("\n").append(usage);
     Put(stderr, text);
-    return 2;
+    return kExitUsage;
 }
 
 std::string WriteFailureMessage(int error) {

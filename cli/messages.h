@@ -9,11 +9,6 @@
 
 namespace demarre::cli {
 
-// The exit status when standard output could not be written (a full disk, a
-// closed descriptor): apart from the solves' own statuses, so a script can
-// tell "no answer written" from any answer.
-inline constexpr int kExitWriteFailed = 5;
-
 // `text` safe to show on a terminal: control bytes (C0, DEL and the C1 range),
 // bytes that are not UTF-8 and the backslash itself appear as escapes (\e,
 // \t, \x9b, \\...), so an argument or a cell cannot move the cursor or retitle
@@ -30,7 +25,7 @@ void Put(std::FILE* stream, std::string_view text);
 // "demarre-cli: MESSAGE" on standard error, then `usage`; with `json`, also
 // {"error": MESSAGE, "field": null, "usage": true} on standard output, so a
 // script that asked for JSON always gets an object. `message` must already be
-// Printable. Returns the usage status, 2.
+// Printable. Returns kExitUsage.
 int ReportUsageError(std::string_view message, std::string_view usage, bool json);
 
 // Flushes standard output; when it failed now or earlier, says so on standard

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "plot/plugin.h"
+#include "chart/plot_plugin.h"
 
 namespace demarre::cli {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "plot/chart_data.h"
+#include "chart/chart_data.h"
 
 namespace demarre::cli {
 

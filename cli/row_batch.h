@@ -12,7 +12,7 @@
 // JSON object per row instead (JSON Lines).
 
 #include "cli/batch.h"
-#include "engine/row_solve.h"
+#include "engine/core/row_solve.h"
 
 namespace demarre::cli {
 

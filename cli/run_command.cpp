@@ -8,12 +8,13 @@
 #include <string>
 
 #include "cli/command_line.h"
+#include "cli/exit_status.h"
 #include "cli/general_options.h"
 #include "cli/messages.h"
-#include "engine/fit_report.h"
-#include "engine/scenario.h"
-#include "engine/study.h"
-#include "engine/sweep.h"
+#include "engine/fit/fit_report.h"
+#include "engine/study/scenario.h"
+#include "engine/study/study.h"
+#include "engine/core/sweep.h"
 
 namespace demarre::cli {
 namespace {
@@ -114,7 +115,7 @@ int RunScenarioCommand(int argc, const char* const* argv) {
     } else {
         const engine::SweepReading reading = engine::ReadSweep(scenario->sweep, scenario->settings);
         if (!reading.spec)
-            return Fail(reading.fault.ExitStatus(), "sweep: " + reading.fault.message);
+            return Fail(ExitStatus(reading.fault), "sweep: " + reading.fault.message);
         // Streamed a block at a time, as sweep does: memory stays flat.
         const bool wide = scenario->sweep.wide && reading.spec->axes.size() > 1;
         engine::SweepCsv csv(*reading.spec, wide);

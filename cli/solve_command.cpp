@@ -9,10 +9,11 @@
 #include <string>
 
 #include "cli/command_line.h"
+#include "cli/exit_status.h"
 #include "cli/general_options.h"
 #include "cli/messages.h"
 #include "cli/row_batch.h"
-#include "engine/relation.h"
+#include "engine/core/relation.h"
 
 namespace demarre::cli {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/byte_source.h"
+#include "engine/io/byte_source.h"
 
 namespace demarre::cli {
 

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/exit_status.h"
 #include "cli/general_options.h"
 #include "cli/messages.h"
 #include "cli/plot_loader.h"
 #include "cli/streams.h"
-#include "engine/sweep.h"
+#include "engine/core/sweep.h"
 
 namespace demarre::cli {
 namespace {
@@ -92,7 +93,7 @@ int RunSweepCommand(int argc, const char* const* argv) {
         if (!parse.axis) {
             if (parse.fault.kind == engine::SweepFault::Kind::usage)
                 return UsageError(app, Printable("--vary " + parse.fault.message), false);
-            return Fail(parse.fault.ExitStatus(), parse.fault.message);
+            return Fail(ExitStatus(parse.fault), parse.fault.message);
         }
         spec.axes.push_back(std::move(*parse.axis));
     }
@@ -104,7 +105,7 @@ int RunSweepCommand(int argc, const char* const* argv) {
     }
     if (const auto fault = engine::CheckSweep(spec)) {
         if (fault->kind == engine::SweepFault::Kind::usage) return UsageError(app, fault->message, false);
-        return Fail(fault->ExitStatus(), fault->message);
+        return Fail(ExitStatus(*fault), fault->message);
     }
     if (wide && (spec.axes.size() != 2 || zip)) return UsageError(app, "--wide needs two crossed --vary", false);
     const bool plotting = !plotPath.empty();

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "cli/batch.h"
-#include "engine/csv_reader.h"
+#include "engine/io/csv_reader.h"
 #include "cli/csv_writer.h"
-#include "cli/go_form.h"
+#include "classic/go_form.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ std::string_view KnownColumn(std::string_view name) {
     const std::size_t first = name.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
     name = name.substr(first, name.find_last_not_of(" \t") - first + 1);
-    for (const std::string_view known : demarre::cli::kFieldNames) {
+    for (const std::string_view known : demarre::classic::kFieldNames) {
         if (known.size() != name.size()) continue;
         bool same = true;
         for (std::size_t i = 0; i < known.size(); ++i) same = same && (name[i] | 0x20) == known[i];

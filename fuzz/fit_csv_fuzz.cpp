@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/byte_source.h"
-#include "engine/fit.h"
-#include "engine/fit_file.h"
+#include "engine/io/byte_source.h"
+#include "engine/fit/fit.h"
+#include "engine/fit/fit_file.h"
 
 using namespace demarre;
 

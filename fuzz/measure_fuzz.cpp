@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/relation.h"
-#include "engine/units.h"
+#include "engine/core/relation.h"
+#include "engine/core/units.h"
 
 using namespace demarre::engine;
 

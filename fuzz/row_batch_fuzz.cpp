@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "cli/row_batch.h"
-#include "engine/csv_reader.h"
+#include "engine/io/csv_reader.h"
 
 using namespace demarre;
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/scenario.h"
-#include "engine/study.h"
+#include "engine/study/scenario.h"
+#include "engine/study/study.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace demarre::engine;

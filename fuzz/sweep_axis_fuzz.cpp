@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/sweep.h"
+#include "engine/core/sweep.h"
 
 using namespace demarre::engine;
 

@@ -8,7 +8,7 @@
 #include <QtCharts/QChart>
 #include <string>
 
-#include "plot/chart_data.h"
+#include "chart/chart_data.h"
 
 namespace demarre::plot {
 

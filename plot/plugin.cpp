@@ -1,5 +1,5 @@
 // The shared library demarre-cli loads for --plot (see plugin.h).
-#include "plot/plugin.h"
+#include "chart/plot_plugin.h"
 
 #include <QApplication>
 #include <cstdio>

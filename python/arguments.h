@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/relation.h"
+#include "engine/core/relation.h"
 
 namespace demarre::python {
 

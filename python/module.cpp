@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "cli/go_form.h"
-#include "engine/fit.h"
-#include "engine/relation.h"
-#include "engine/sweep.h"
+#include "classic/go_form.h"
+#include "engine/fit/fit.h"
+#include "engine/core/relation.h"
+#include "engine/core/sweep.h"
 #include "python/arguments.h"
 #include "python/points.h"
 
@@ -147,16 +147,16 @@ py::object Solve(py::object diameter, py::object weight, py::object angle, py::o
 
 py::dict Classic(const std::string& diameter, const std::string& weight, const std::string& angle,
                  const std::string& thickness, const std::string& kfactor, const std::string& strike) {
-    cli::GoForm form;  // a freshly opened window
-    const cli::GoAnswer answer = form.Go({diameter, weight, angle, thickness, kfactor, strike});
+    classic::GoForm form;  // a freshly opened window
+    const classic::GoAnswer answer = form.Go({diameter, weight, angle, thickness, kfactor, strike});
     py::dict outcome;
     for (int f = 0; f < 6; ++f) {
         const Field field = static_cast<Field>(f);
-        outcome[py::str(std::string(cli::FieldName(field)))] = form.Text(field);
+        outcome[py::str(std::string(classic::FieldName(field)))] = form.Text(field);
     }
     outcome["status"] = form.StatusText();
     if (answer.outcome.kind == GoOutcome::Kind::CheckFailed)
-        outcome["failed"] = std::string(cli::FieldName(answer.outcome.field));
+        outcome["failed"] = std::string(classic::FieldName(answer.outcome.field));
     else
         outcome["failed"] = py::none();
     return outcome;

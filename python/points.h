@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/relation.h"
+#include "engine/core/relation.h"
 
 namespace demarre::python {
 

@@ -8,7 +8,7 @@
 // It reaches the window only through the EditBox/StatusPanel layer, so the
 // same object drives the Qt window, the command line and the tests.
 
-#include "engine/quantities.h"
+#include "quantity/quantities.h"
 #include "solver/controls.h"
 #include "solver/working_state.h"
 

@@ -1,6 +1,6 @@
 #include "ui/form1_description.h"
 
-#include "engine/quantities.h"
+#include "quantity/quantities.h"
 
 namespace demarre {
 

@@ -6,7 +6,7 @@
 
 #include <QtCharts/QChartView>
 
-#include "plot/chart_data.h"
+#include "chart/chart_data.h"
 
 namespace demarre::workbench {
 

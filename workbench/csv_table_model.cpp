@@ -1,6 +1,6 @@
 #include "workbench/csv_table_model.h"
 
-#include "engine/study.h"
+#include "engine/study/study.h"
 
 namespace demarre::workbench {
 

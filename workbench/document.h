@@ -12,7 +12,7 @@
 #include <QObject>
 #include <QString>
 
-#include "engine/scenario.h"
+#include "engine/study/scenario.h"
 
 namespace demarre::workbench {
 

@@ -17,8 +17,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "engine/fit_report.h"
-#include "plot/fit_chart.h"
+#include "engine/fit/fit_report.h"
+#include "chart/fit_chart.h"
 #include "workbench/chart_panel.h"
 
 namespace demarre::workbench {

@@ -7,7 +7,7 @@
 #include <QString>
 #include <array>
 
-#include "engine/study.h"
+#include "engine/study/study.h"
 #include "workbench/csv_table_model.h"
 #include "workbench/document.h"
 #include "workbench/tab.h"

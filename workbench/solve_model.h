@@ -6,7 +6,7 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
-#include "engine/study.h"
+#include "engine/study/study.h"
 #include "workbench/document.h"
 
 namespace demarre::workbench {

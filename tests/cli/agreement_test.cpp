@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/csv_reader.h"
+#include "engine/io/csv_reader.h"
 #include "cli/csv_writer.h"
-#include "cli/go_form.h"
+#include "classic/go_form.h"
 #include "solver/form1.h"
 #include "solver/memory_controls.h"
 #include "tests/cli/run_cli.h"
@@ -103,14 +103,14 @@ TEST(Agreement, CsvRowsAnswerAsTheWindowDoes) {
         switch (want.kind) {
             case GoOutcome::Kind::Solved:
                 EXPECT_EQ(status, "") << "row " << row;
-                EXPECT_EQ(cells[column[static_cast<int>(want.field)]], cli::TrimPadding(want.text))
+                EXPECT_EQ(cells[column[static_cast<int>(want.field)]], classic::TrimPadding(want.text))
                     << "row " << row;
                 break;
             case GoOutcome::Kind::CheckFailed:
                 EXPECT_EQ(status, want.text) << "row " << row;
                 break;
             case GoOutcome::Kind::GateStop:
-                EXPECT_EQ(status, cli::kGateMessage) << "row " << row;
+                EXPECT_EQ(status, classic::kGateMessage) << "row " << row;
                 break;
         }
         // Every cell but the solved one comes back as it went in.
@@ -129,7 +129,7 @@ TEST(Agreement, SingleSolvesAnswerAsTheWindowDoes) {
         std::vector<std::string> args;
         for (int f = 0; f < 6; ++f)
             if (!texts[f].empty() || random() % 2)
-                args.insert(args.end(), {"--" + std::string(cli::kFieldNames[f]), texts[f]});
+                args.insert(args.end(), {"--" + std::string(classic::kFieldNames[f]), texts[f]});
         CliRun run = RunCli(args);
         // Warnings about values taken as blank come first; the outcome is
         // what the window shows.
@@ -140,8 +140,8 @@ TEST(Agreement, SingleSolvesAnswerAsTheWindowDoes) {
             case GoOutcome::Kind::Solved:
                 EXPECT_EQ(run.status, 0);
                 EXPECT_EQ(run.err, "");
-                EXPECT_EQ(run.out, std::string(cli::FieldName(want.field)) + " " +
-                                       std::string(cli::TrimPadding(want.text)) + "\n");
+                EXPECT_EQ(run.out, std::string(classic::FieldName(want.field)) + " " +
+                                       std::string(classic::TrimPadding(want.text)) + "\n");
                 break;
             case GoOutcome::Kind::CheckFailed:
                 EXPECT_EQ(run.status, 1);
@@ -149,7 +149,7 @@ TEST(Agreement, SingleSolvesAnswerAsTheWindowDoes) {
                 break;
             case GoOutcome::Kind::GateStop:
                 EXPECT_EQ(run.status, 3);
-                EXPECT_EQ(run.err, std::string(cli::kGateMessage) + "\n");
+                EXPECT_EQ(run.err, std::string(classic::kGateMessage) + "\n");
                 break;
         }
     }

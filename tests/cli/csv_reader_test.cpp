@@ -2,7 +2,7 @@
 // refuses with their line numbers, and the same answer wherever the input's
 // blocks happen to break.
 
-#include "engine/csv_reader.h"
+#include "engine/io/csv_reader.h"
 
 #include <gtest/gtest.h>
 

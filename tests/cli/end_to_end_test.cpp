@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/go_form.h"
+#include "classic/go_form.h"
 #include "tests/cli/run_cli.h"
 
 namespace demarre::testing {
 namespace {
 
-const std::string kGate = std::string(cli::kGateMessage);
+const std::string kGate = std::string(classic::kGateMessage);
 
 // The calculator's defaults, with the strike velocity left out.
 std::vector<std::string> Defaults() {

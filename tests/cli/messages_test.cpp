@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/exit_status.h"
 #include "tests/cli/run_cli.h"
 
 namespace demarre::testing {

@@ -1,0 +1,17 @@
+#pragma once
+// The plot plugin's entry point. demarre-cli stays free of Qt: only when a
+// plot is asked for does it load the plugin (a shared library installed
+// beside the program) and call this, which sets up an offscreen Qt
+// application on first use.
+
+#include <string>
+
+#include "chart/chart_data.h"
+
+// Bumped whenever ChartData or the signature changes, so a stale plugin is
+// refused rather than misread.
+#define DEMARRE_PLOT_ENTRY "demarre_plot_render_v1"
+#define DEMARRE_PLOT_LIBRARY "libdemarre-plot.so"
+
+using DemarrePlotRender = bool (*)(const demarre::plot::ChartData& data, const std::string& path,
+                                   std::string& error);

@@ -1,0 +1,48 @@
+#pragma once
+// CSV columns named for the quantities, as every reader of tables finds them
+// (fit, solve --csv): by name in any case, blanks around ignored, each bare
+// or with a unit suffix ("diameter_in", "Strike_ft_s", the suffixes of
+// UnitByColumnSuffix). A bare name takes the default unit of the unit system.
+// The K factor has no unit: its column is "kfactor".
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "quantity/quantities.h"
+#include "engine/core/units.h"
+
+namespace demarre::engine {
+
+struct ColumnName {
+    Quantity quantity;
+    Unit unit;
+};
+
+// The quantity and unit a header cell names, or nothing.
+std::optional<ColumnName> ReadColumnName(std::string_view cell, UnitSystem units);
+
+// The name of the column holding `quantity` in `unit`: "thickness_in", "kfactor".
+std::string ColumnNameOf(Quantity quantity, Unit unit);
+
+// "strike, strike_m_s, strike_ft_s": every name a column of `quantity` may take.
+std::string ColumnNamesFor(Quantity quantity);
+
+struct QuantityColumn {
+    std::size_t cell;  // its place in the header
+    Unit unit;
+};
+using QuantityColumns = std::array<std::optional<QuantityColumn>, kQuantityCount>;
+
+// Finds each quantity's column in `header`. Nothing, with `error` set, when a
+// quantity has two columns.
+std::optional<QuantityColumns> FindQuantityColumns(std::span<const std::string_view> header,
+                                                   UnitSystem units, std::string& error);
+
+// `text` without the blanks (spaces, tabs) around it.
+std::string_view TrimBlanks(std::string_view text);
+
+}  // namespace demarre::engine

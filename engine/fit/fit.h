@@ -1,0 +1,156 @@
+#pragma once
+// Fitting K (and, if asked, the exponents on diameter, thickness and weight)
+// to observed strike velocities, by least squares on ln V:
+//
+//     ln V = ln K + D·ln d + B·ln b − M·ln m − A·ln cos θ
+//
+// with d, b, m, V in the units of the K convention. With every exponent
+// fixed, ln K is the mean of what the fixed terms leave of ln V (closed
+// form); with free exponents it is a linear least squares in log space,
+// solved by a column-pivoting Householder QR (Eigen), which also tells when
+// the data cannot fix the exponents.
+//
+//   CSV header --(FitTable::ReadHeader)--> which cell holds what, in which unit
+//   CSV cells  --(FitTable::AddRow)-->     columns of numbers, or why a row is skipped
+//   FitData    --(Fit)-->                  K, exponents, quality, worst row
+//   FitData    --(ForEachResidual)-->      each row's observed and modelled strike
+//
+// No I/O here: the caller reads the file and reports skipped rows.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quantity/quantities.h"
+#include "engine/core/relation.h"
+#include "engine/core/units.h"
+
+namespace demarre::engine {
+
+// Which exponents the fit determines; the others keep their given values.
+struct FreeExponents {
+    bool diameter = false;
+    bool thickness = false;
+    bool weight = false;
+    int Count() const { return int{diameter} + int{thickness} + int{weight}; }
+};
+
+// Reads a comma-separated list of diameter, thickness and weight (any case;
+// an empty list frees none). On failure sets `error`.
+std::optional<FreeExponents> ParseFreeExponents(std::string_view text, std::string& error);
+
+// One column of observations: numbers in one unit.
+struct FitColumn {
+    std::span<const double> values;
+    Unit unit = Unit::none;
+};
+
+// The observations, one entry per row in each column. An empty angle column
+// means 0° throughout. `lines` (optional) numbers the rows in reports, as
+// their lines in a file; without it rows are numbered from 1.
+struct FitData {
+    FitColumn diameter, weight, angle, thickness, strike;
+    std::span<const std::int64_t> lines;
+    std::size_t Rows() const { return strike.values.size(); }
+};
+
+struct FitOptions {
+    // The K convention and the exponents; the free ones are starting points
+    // only in name: their values here are ignored.
+    Settings settings;
+    FreeExponents free;
+};
+
+struct FitResult {
+    std::string error;  // empty on success; otherwise why there is no fit
+    double kfactor = 0;            // in settings.kConvention
+    Exponents exponents;           // fitted where free, as given elsewhere
+    std::int64_t rowsUsed = 0;
+    double rmsLogResidual = 0;     // sqrt(mean of (ln V observed − ln V model)²)
+    double rSquared = 0;           // of ln V; NaN when ln V does not vary
+    double residualScale = 0;      // sqrt(RSS / (rows − unknowns)); 0 for an exact fit
+    std::int64_t worstLine = 0;    // the row with the largest |relative residual|
+    double worstRelativeResidual = 0;  // (observed − model) / model there
+    bool Ok() const { return error.empty(); }
+};
+
+// Fits the data. Fails (FitResult::error) with no rows, fewer rows than
+// unknowns (K and each free exponent), a free quantity that never varies,
+// or free quantities that vary together so the data cannot tell their
+// exponents apart. The values must be physically valid (see PhysicalFault);
+// FitTable only keeps such rows.
+FitResult Fit(const FitData& data, const FitOptions& options);
+
+// One row of the residual table.
+struct FitResidual {
+    std::int64_t line = 0;
+    double observed = 0;  // strike, in the strike column's unit
+    double model = 0;     // the fitted relation's strike, same unit
+    double relative = 0;  // (observed − model) / model
+    bool outlier = false; // |log residual| / residualScale > 3
+};
+
+// Hands every row's residual to `onRow`, in order, for a successful fit.
+void ForEachResidual(const FitData& data, const FitOptions& options, const FitResult& result,
+                     const std::function<void(const FitResidual&)>& onRow);
+
+// Storage for columns of millions of numbers: large blocks are aligned and
+// marked for transparent huge pages, which spares the kernel a page fault per
+// 4 KiB as a column fills.
+void* AllocateLarge(std::size_t bytes);
+void FreeLarge(void* memory, std::size_t bytes);
+template <typename T>
+struct LargeAllocator {
+    using value_type = T;
+    LargeAllocator() = default;
+    template <typename U>
+    LargeAllocator(const LargeAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { FreeLarge(p, n * sizeof(T)); }
+    bool operator==(const LargeAllocator&) const { return true; }
+};
+
+// Gathers fit observations from CSV cells. Columns are found by name in any
+// case (diameter, weight, angle, thickness, strike), each bare or with a unit
+// suffix (`diameter_mm`, `strike_ft_s`, the suffixes of UnitByColumnSuffix);
+// a bare name takes the default unit of the unit system. The angle column may
+// be absent (0°); other columns are ignored.
+class FitTable {
+public:
+    explicit FitTable(UnitSystem units) : units_(units) {}
+
+    // Reads the header; false with `error` set when a needed column is
+    // missing or a quantity has two columns.
+    bool ReadHeader(std::span<const std::string_view> cells, std::string& error);
+
+    // Adds one data row found on `line`. Returns empty when kept, otherwise
+    // why it was skipped (an empty cell, a cell that is not a number, a value
+    // that fails its physical check). Blanks around a number are allowed.
+    std::string AddRow(std::span<const std::string_view> cells, std::int64_t line);
+
+    // Room for `rows` rows, when the caller can tell (a file's size is a
+    // bound): the columns then never move while they grow.
+    void Reserve(std::size_t rows);
+
+    // The rows kept so far; valid until the next AddRow.
+    FitData Data() const;
+    std::int64_t RowsKept() const { return static_cast<std::int64_t>(lines_.size()); }
+
+private:
+    // The five observed quantities, in FitData's order.
+    static constexpr std::array<Quantity, 5> kObserved = {Quantity::diameter, Quantity::weight,
+                                                          Quantity::angle, Quantity::thickness,
+                                                          Quantity::strike};
+    UnitSystem units_;
+    std::array<std::optional<std::size_t>, 5> cell_;  // which cell holds each observed quantity
+    std::array<Unit, 5> unit_{};
+    std::array<std::vector<double, LargeAllocator<double>>, 5> values_;
+    std::vector<std::int64_t, LargeAllocator<std::int64_t>> lines_;
+};
+
+}  // namespace demarre::engine

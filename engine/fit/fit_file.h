@@ -1,0 +1,32 @@
+#pragma once
+// A fit's observations read from a CSV file, as `demarre-cli fit` and the
+// workbench's Fit tab both read them:
+//
+//   bytes --(CsvReader)--> records --(FitTable)--> FitData, and the rows skipped with why
+//
+// The first record is the header; a blank line is no row; a row FitTable
+// refuses is skipped and handed to `onSkip` with its line and why, in order.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/io/byte_source.h"
+#include "engine/fit/fit.h"
+
+namespace demarre::engine {
+
+using FitSkipHandler = std::function<void(std::int64_t line, const std::string& why)>;
+
+// Reads `source` into `table`. Returns empty when the file was read whole,
+// otherwise why not, starting with `name` ("shots.csv: line 4: ...",
+// "shots.csv: no header"). `bytes`, when known, is the input's size: the
+// table then reserves room for the rows it can hold.
+std::string ReadFitCsv(ByteSource& source, const std::string& name, FitTable& table,
+                       const FitSkipHandler& onSkip, std::uint64_t bytes = 0);
+
+// The same for the file at `path`, named by its path in messages; a file that
+// cannot be opened gives "cannot open PATH: why".
+std::string ReadFitCsvFile(const std::string& path, FitTable& table, const FitSkipHandler& onSkip);
+
+}  // namespace demarre::engine

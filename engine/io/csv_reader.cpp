@@ -1,0 +1,245 @@
+#include "engine/io/csv_reader.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+namespace demarre::engine {
+namespace {
+
+// The bytes that end or change a plain cell.
+constexpr auto kSpecial = [] {
+    std::array<bool, 256> special{};
+    for (const unsigned char ch : {',', '\n', '\r', '"'}) special[ch] = true;
+    return special;
+}();
+
+}  // namespace
+
+CsvReader::CsvReader(ByteSource& source, std::size_t blockSize, bool fileStart)
+    : source_(source), buffer_(blockSize < 16 ? 16 : blockSize), started_(!fileStart) {}
+
+CsvReader::Result CsvReader::Fail(long line, std::string text) {
+    failed_ = true;
+    line_ = line;
+    error_ = std::move(text);
+    return Result::Error;
+}
+
+bool CsvReader::Refill() {
+    if (atEnd_) return false;
+    // Keep only the record being read, at the front.
+    if (start_ != 0) {
+        noLineBefore_ = noLineBefore_ > start_ ? noLineBefore_ - start_ : 0;
+        std::memmove(buffer_.data(), buffer_.data() + start_, end_ - start_);
+        end_ -= start_;
+        start_ = 0;
+    }
+    if (end_ == buffer_.size()) {
+        if (buffer_.size() >= kMaxRecordBytes) return false;
+        buffer_.resize(buffer_.size() * 2);
+    }
+    // A record that fills half the block or more is scanned again after each
+    // read: fill the block before that, so a long record costs a number of
+    // scans that grows with the log of its length, not with the length.
+    const bool longRecord = end_ >= buffer_.size() / 2;
+    do {
+        const std::ptrdiff_t got = source_.Read(buffer_.data() + end_, buffer_.size() - end_);
+        if (got < 0) {
+            readFailed_ = true;
+            error_ = std::string("cannot read the input: ") + std::strerror(errno);
+            return false;
+        }
+        if (got == 0) atEnd_ = true;
+        end_ += static_cast<std::size_t>(got);
+    } while (longRecord && !atEnd_ && end_ < buffer_.size());
+    return true;
+}
+
+// Scans one record from start_. NeedMore when the bytes held end before the
+// record can be known to end; the scan then starts over once more is read.
+CsvReader::Scan CsvReader::ScanRecord() {
+    cells_.clear();
+    // Cells unquoted into scratch_ are never longer than the bytes held, so
+    // with this capacity it never moves and views into it stay valid.
+    scratch_.clear();
+    scratch_.reserve(buffer_.size());
+    scanLines_ = 0;
+    scanLineEnd_ = "\n";
+    scanPlain_ = true;
+    recordStart_ = start_;
+    const char* const base = buffer_.data();
+    const char* p = base + start_;
+    const char* const end = base + end_;
+    for (;;) {
+        // One cell, then its delimiter.
+        if (p != end && *p == '"') {
+            scanPlain_ = false;
+            const long openLine = nextLine_ + scanLines_;
+            const char* from = ++p;
+            std::size_t unquotedFrom = std::string::npos;  // in scratch_, once a "" is seen
+            for (;;) {
+                const char* quote = static_cast<const char*>(std::memchr(p, '"', end - p));
+                const char* stop = quote ? quote : end;
+                // Line breaks inside the cell move the line count: LF, CR LF
+                // and a lone CR each count once.
+                for (const char* q = p; q != stop; ++q)
+                    if (*q == '\n' || (*q == '\r' && (q + 1 == stop || q[1] != '\n'))) ++scanLines_;
+                if (!quote) {
+                    if (!atEnd_) return Scan::NeedMore;
+                    faultLine_ = openLine;
+                    error_ = "a quoted cell is never closed";
+                    return Scan::Fault;
+                }
+                if (quote + 1 == end && !atEnd_) return Scan::NeedMore;
+                if (quote + 1 != end && quote[1] == '"') {
+                    if (unquotedFrom == std::string::npos) unquotedFrom = scratch_.size();
+                    scratch_.append(from, quote + 1);  // the text and one quote
+                    p = from = quote + 2;
+                    continue;
+                }
+                if (unquotedFrom != std::string::npos) {
+                    scratch_.append(from, quote);
+                    cells_.emplace_back(scratch_.data() + unquotedFrom,
+                                        scratch_.size() - unquotedFrom);
+                } else {
+                    cells_.emplace_back(from, static_cast<std::size_t>(quote - from));
+                }
+                p = quote + 1;
+                break;
+            }
+            if (p != end && *p == '\r' && p + 1 == end && !atEnd_) return Scan::NeedMore;
+            if (p != end && *p != ',' && *p != '\n' && *p != '\r') {
+                faultLine_ = nextLine_ + scanLines_;
+                error_ = "text after the closing quote of a cell";
+                return Scan::Fault;
+            }
+        } else {
+            const char* from = p;
+            for (;;) {
+                while (p != end && !kSpecial[static_cast<unsigned char>(*p)]) ++p;
+                if (p != end && *p == '"') {
+                    scanPlain_ = false;  // a stray quote is cell text
+                    ++p;
+                    continue;
+                }
+                if (p == end) {
+                    if (!atEnd_) return Scan::NeedMore;
+                    break;
+                }
+                // A CR ends the cell; whether an LF follows is needed to
+                // know where the next record starts.
+                if (*p == '\r' && p + 1 == end && !atEnd_) return Scan::NeedMore;
+                break;
+            }
+            cells_.emplace_back(from, static_cast<std::size_t>(p - from));
+        }
+        // The delimiter after the cell.
+        if (p == end) {
+            start_ = end_;
+            return Scan::Done;
+        }
+        if (*p == ',') {
+            ++p;
+            continue;
+        }
+        if (*p == '\r') {
+            ++p;
+            scanLineEnd_ = "\r";
+            if (p != end && *p == '\n') {
+                ++p;
+                scanLineEnd_ = "\r\n";
+            }
+        } else {
+            ++p;  // the LF
+        }
+        ++scanLines_;
+        start_ = static_cast<std::size_t>(p - base);
+        return Scan::Done;
+    }
+}
+
+CsvReader::Result CsvReader::Next() {
+    if (failed_) return Result::Error;
+    if (!started_) {
+        // Enough bytes to see a byte order mark, or the end.
+        while (end_ < 3 && Refill() && !atEnd_) {
+        }
+        if (readFailed_) return Fail(0, error_);
+        started_ = true;
+        if (end_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0) {
+            bom_ = true;
+            start_ = 3;
+        }
+    }
+    for (;;) {
+        if (start_ == end_) {
+            // Nothing held: the end, or read more to start the next record.
+            if (atEnd_) return Result::End;
+            if (!Refill()) return Fail(0, error_);
+            continue;
+        }
+        const Scan scan = ScanRecord();
+        if (scan == Scan::Fault) return Fail(faultLine_, error_);
+        if (scan == Scan::NeedMore) {
+            if (!Refill()) {
+                if (readFailed_) return Fail(0, error_);
+                return Fail(nextLine_, "a record longer than " +
+                                           std::to_string(kMaxRecordBytes >> 20) + " MiB");
+            }
+            continue;
+        }
+        break;
+    }
+    line_ = nextLine_;
+    nextLine_ += scanLines_;
+    lineEnd_ = scanLineEnd_;
+    plain_ = scanPlain_;
+    return Result::Record;
+}
+
+std::size_t CsvReader::TakeQuoteFreeLines(std::string& out, std::size_t maxBytes,
+                                          std::size_t maxRecords) {
+    if (failed_ || !started_ || start_ < noLineBefore_) return 0;
+    std::size_t taken = 0;
+    while (taken < maxRecords && out.size() < maxBytes) {
+        const char* const from = buffer_.data() + start_;
+        const std::size_t held = end_ - start_;
+        // Records are taken up to the first quote: a quote may open a cell
+        // that holds line breaks.
+        const char* const quote = static_cast<const char*>(std::memchr(from, '"', held));
+        const char* const stop = quote ? quote : from + held;
+        const char* p = from;
+        long lines = 0;
+        while (taken < maxRecords && out.size() + static_cast<std::size_t>(p - from) < maxBytes) {
+            const char* const lf = static_cast<const char*>(std::memchr(p, '\n', stop - p));
+            if (!lf) break;
+            p = lf + 1;
+            ++taken;
+            ++lines;
+        }
+        if (p != from) {
+            // A lone CR is a line break too (CR LF is one).
+            for (const char* cr = from;
+                 (cr = static_cast<const char*>(std::memchr(cr, '\r', p - cr))) != nullptr; ++cr)
+                if (cr[1] != '\n') ++lines, ++taken;
+            out.append(from, p);
+            start_ += static_cast<std::size_t>(p - from);
+            nextLine_ += lines;
+            continue;
+        }
+        // No whole line before the first quote, or in all the bytes held:
+        // none to take until Next() has read past them, so that a file of
+        // lone CRs or of quotes is not searched again for every record.
+        noLineBefore_ = static_cast<std::size_t>(stop - buffer_.data());
+        // Long records are for Next(), which grows the block for them.
+        if (quote || atEnd_ || (start_ == 0 && end_ == buffer_.size())) break;
+        if (!Refill()) {
+            if (readFailed_) Fail(0, error_);
+            break;
+        }
+    }
+    return taken;
+}
+
+}  // namespace demarre::engine

@@ -1,0 +1,317 @@
+#include "engine/study/scenario.h"
+
+#include <cmath>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+
+namespace demarre::engine {
+namespace {
+
+// Keys stay in the order written, so a saved file reads top-down: format and
+// version first, then the tabs in order.
+using json = nlohmann::ordered_json;
+
+// A reading failure with the path of the offending key ("solve.rows[2].unit").
+struct ScenarioError {
+    std::string message;
+};
+
+[[noreturn]] void Fail(const std::string& where, const std::string& what) {
+    throw ScenarioError{where + ": " + what};
+}
+
+std::string_view TypeName(const json& value) { return value.type_name(); }
+
+// Each reader takes an optional key: absent keeps the default.
+void Read(const json& object, const char* key, const std::string& where, std::string& out) {
+    const auto it = object.find(key);
+    if (it == object.end()) return;
+    if (!it->is_string())
+        Fail(where + "." + key, "expected a string, got " + std::string(TypeName(*it)));
+    out = it->get<std::string>();
+}
+
+void Read(const json& object, const char* key, const std::string& where, bool& out) {
+    const auto it = object.find(key);
+    if (it == object.end()) return;
+    if (!it->is_boolean())
+        Fail(where + "." + key, "expected true or false, got " + std::string(TypeName(*it)));
+    out = it->get<bool>();
+}
+
+void Read(const json& object, const char* key, const std::string& where, Quantity& out) {
+    std::string name(Info(out).name);
+    Read(object, key, where, name);
+    const auto quantity = QuantityByName(name);
+    if (!quantity) Fail(where + "." + key, "'" + name + "' is not a quantity");
+    out = *quantity;
+}
+
+void Read(const json& object, const char* key, const std::string& where, UnitSystem& out) {
+    std::string name(Name(out));
+    Read(object, key, where, name);
+    const auto system = UnitSystemByName(name);
+    if (!system) Fail(where + "." + key, "'" + name + "' is neither metric nor imperial");
+    out = *system;
+}
+
+const json* Section(const json& object, const char* key, const std::string& where) {
+    const auto it = object.find(key);
+    if (it == object.end()) return nullptr;
+    if (!it->is_object())
+        Fail(where + key, "expected an object, got " + std::string(TypeName(*it)));
+    return &*it;
+}
+
+const json* Array(const json& object, const char* key, const std::string& where) {
+    const auto it = object.find(key);
+    if (it == object.end()) return nullptr;
+    if (!it->is_array())
+        Fail(where + "." + key, "expected an array, got " + std::string(TypeName(*it)));
+    return &*it;
+}
+
+const json& Element(const json& array, std::size_t i, const std::string& where) {
+    if (!array[i].is_object())
+        Fail(where + "[" + std::to_string(i) + "]",
+             "expected an object, got " + std::string(TypeName(array[i])));
+    return array[i];
+}
+
+// The six quantities as an object keyed by name.
+json ByQuantity(const std::array<std::string, kQuantityCount>& texts) {
+    json object = json::object();
+    for (const Quantity q : kAllQuantities) object[std::string(Info(q).name)] = texts[Index(q)];
+    return object;
+}
+
+void ReadByQuantity(const json& parent, const char* key, const std::string& where,
+                    std::array<std::string, kQuantityCount>& texts) {
+    const json* object = Section(parent, key, where + ".");
+    if (!object) return;
+    for (const Quantity q : kAllQuantities)
+        Read(*object, std::string(Info(q).name).c_str(), where + "." + key, texts[Index(q)]);
+}
+
+json ToJson(const Scenario& s) {
+    json settings = {
+        {"units", Name(s.settings.units)},
+        {"k_convention", Name(s.settings.kConvention)},
+        {"exponents",
+         {{"diameter", s.settings.exponents.diameter},
+          {"thickness", s.settings.exponents.thickness},
+          {"weight", s.settings.exponents.weight},
+          {"obliquity", s.settings.exponents.obliquity}}},
+    };
+
+    json rows = json::object();
+    for (const Quantity q : kAllQuantities) {
+        const SolveRow& row = s.solve.rows[Index(q)];
+        rows[std::string(Info(q).name)] = {{"text", row.text}, {"unit", Info(row.unit).symbol}};
+    }
+    json solve = {{"unknown", Info(s.solve.unknown).name}, {"rows", rows}};
+
+    json vary = json::array();
+    for (const SweepAxis& axis : s.sweep.vary)
+        vary.push_back({{"quantity", Info(axis.quantity).name}, {"values", axis.values}});
+    json sweep = {{"unknown", Info(s.sweep.unknown).name},
+                  {"values", ByQuantity(s.sweep.values)},
+                  {"vary", vary},
+                  {"wide", s.sweep.wide}};
+
+    json shells = json::array();
+    for (const Shell& shell : s.compare.shells)
+        shells.push_back({{"name", shell.name},
+                          {"diameter", shell.diameter},
+                          {"weight", shell.weight},
+                          {"kfactor", shell.kfactor}});
+    json compare = {
+        {"common",
+         {{"diameter", s.compare.diameter},
+          {"weight", s.compare.weight},
+          {"kfactor", s.compare.kfactor}}},
+        {"varied", Info(s.compare.varied).name},
+        {"fixed", s.compare.fixed},
+        {"values", s.compare.values},
+        {"shells", shells},
+    };
+
+    json fit = {{"csv", s.fit.csv},
+                {"free",
+                 {{"diameter", s.fit.freeDiameter},
+                  {"thickness", s.fit.freeThickness},
+                  {"weight", s.fit.freeWeight}}}};
+
+    json root = json::object();
+    root["format"] = kScenarioFormat;
+    root["version"] = kScenarioVersion;
+    root["tab"] = s.currentTab;
+    root["settings"] = settings;
+    root["solve"] = solve;
+    root["sweep"] = sweep;
+    root["compare"] = compare;
+    root["fit"] = fit;
+    return root;
+}
+
+Scenario FromJson(const json& root) {
+    if (!root.is_object())
+        Fail("the file", "expected a JSON object, got " + std::string(TypeName(root)));
+    const auto format = root.find("format");
+    if (format == root.end() || *format != kScenarioFormat)
+        Fail("format", "this is not a DeMarre scenario (no \"format\": \"" +
+                           std::string(kScenarioFormat) + "\")");
+    const auto version = root.find("version");
+    if (version == root.end() || !version->is_number_integer())
+        Fail("version", "missing, or not a whole number");
+    if (version->get<std::int64_t>() > kScenarioVersion)
+        Fail("version", "the file is version " + std::to_string(version->get<std::int64_t>()) +
+                            ", newer than this program reads (" + std::to_string(kScenarioVersion) +
+                            "); open it with a newer DeMarre");
+    if (version->get<std::int64_t>() < 1) Fail("version", "must be at least 1");
+
+    Scenario s;
+    if (const json* settings = Section(root, "settings", "")) {
+        Read(*settings, "units", "settings", s.settings.units);
+        Read(*settings, "k_convention", "settings", s.settings.kConvention);
+        if (const json* e = Section(*settings, "exponents", "settings.")) {
+            Read(*e, "diameter", "settings.exponents", s.settings.exponents.diameter);
+            Read(*e, "thickness", "settings.exponents", s.settings.exponents.thickness);
+            Read(*e, "weight", "settings.exponents", s.settings.exponents.weight);
+            Read(*e, "obliquity", "settings.exponents", s.settings.exponents.obliquity);
+        }
+    }
+
+    if (const json* solve = Section(root, "solve", "")) {
+        Read(*solve, "unknown", "solve", s.solve.unknown);
+        if (const json* rows = Section(*solve, "rows", "solve.")) {
+            for (const Quantity q : kAllQuantities) {
+                const std::string name(Info(q).name);
+                const json* row = Section(*rows, name.c_str(), "solve.rows.");
+                if (!row) continue;
+                const std::string where = "solve.rows." + name;
+                SolveRow& out = s.solve.rows[Index(q)];
+                Read(*row, "text", where, out.text);
+                std::string symbol(Info(out.unit).symbol);
+                Read(*row, "unit", where, symbol);
+                const Kind kind = Info(q).kind;
+                if (kind == Kind::factor) {
+                    if (!symbol.empty()) Fail(where + ".unit", "the K factor takes no unit");
+                    continue;
+                }
+                const auto unit = UnitBySymbol(symbol);
+                if (!unit || Info(*unit).kind != kind)
+                    Fail(where + ".unit", "'" + symbol + "' is not a unit of " + name);
+                out.unit = *unit;
+            }
+        }
+    }
+
+    if (const json* sweep = Section(root, "sweep", "")) {
+        Read(*sweep, "unknown", "sweep", s.sweep.unknown);
+        Read(*sweep, "wide", "sweep", s.sweep.wide);
+        ReadByQuantity(*sweep, "values", "sweep", s.sweep.values);
+        if (const json* vary = Array(*sweep, "vary", "sweep")) {
+            if (vary->empty() || vary->size() > 2)
+                Fail("sweep.vary", "expected one or two quantities");
+            s.sweep.vary.clear();
+            for (std::size_t i = 0; i < vary->size(); ++i) {
+                const std::string where = "sweep.vary[" + std::to_string(i) + "]";
+                const json& axis = Element(*vary, i, "sweep.vary");
+                SweepAxis out;
+                Read(axis, "quantity", where, out.quantity);
+                Read(axis, "values", where, out.values);
+                s.sweep.vary.push_back(out);
+            }
+        }
+    }
+
+    if (const json* compare = Section(root, "compare", "")) {
+        if (const json* common = Section(*compare, "common", "compare.")) {
+            Read(*common, "diameter", "compare.common", s.compare.diameter);
+            Read(*common, "weight", "compare.common", s.compare.weight);
+            Read(*common, "kfactor", "compare.common", s.compare.kfactor);
+        }
+        Read(*compare, "varied", "compare", s.compare.varied);
+        if (s.compare.varied != Quantity::strike && s.compare.varied != Quantity::angle)
+            Fail("compare.varied", "must be strike or angle");
+        Read(*compare, "fixed", "compare", s.compare.fixed);
+        Read(*compare, "values", "compare", s.compare.values);
+        if (const json* shells = Array(*compare, "shells", "compare")) {
+            s.compare.shells.clear();
+            for (std::size_t i = 0; i < shells->size(); ++i) {
+                const std::string where = "compare.shells[" + std::to_string(i) + "]";
+                const json& shell = Element(*shells, i, "compare.shells");
+                Shell out;
+                Read(shell, "name", where, out.name);
+                Read(shell, "diameter", where, out.diameter);
+                Read(shell, "weight", where, out.weight);
+                Read(shell, "kfactor", where, out.kfactor);
+                s.compare.shells.push_back(out);
+            }
+        }
+    }
+
+    if (const json* fit = Section(root, "fit", "")) {
+        Read(*fit, "csv", "fit", s.fit.csv);
+        if (const json* free = Section(*fit, "free", "fit.")) {
+            Read(*free, "diameter", "fit.free", s.fit.freeDiameter);
+            Read(*free, "thickness", "fit.free", s.fit.freeThickness);
+            Read(*free, "weight", "fit.free", s.fit.freeWeight);
+        }
+    }
+
+    if (const auto tab = root.find("tab"); tab != root.end()) {
+        if (!tab->is_number_integer() || tab->get<std::int64_t>() < 0 ||
+            tab->get<std::int64_t>() > 3)
+            Fail("tab", "expected a whole number from 0 to 3");
+        s.currentTab = static_cast<int>(tab->get<std::int64_t>());
+    }
+    return s;
+}
+
+}  // namespace
+
+std::string WriteScenario(const Scenario& scenario) { return ToJson(scenario).dump(2) + "\n"; }
+
+std::optional<Scenario> ReadScenario(std::string_view text, std::string& error) {
+    try {
+        return FromJson(json::parse(text));
+    } catch (const ScenarioError& e) {
+        error = e.message;
+    } catch (const json::parse_error& e) {
+        // "[json.exception.parse_error.101] parse error at line 3, column 1: ..."
+        std::string what = e.what();
+        if (const auto at = what.find("] "); at != std::string::npos) what.erase(0, at + 2);
+        error = "not valid JSON: " + what;
+    } catch (const json::exception& e) {
+        error = std::string("not a readable scenario: ") + e.what();
+    }
+    return std::nullopt;
+}
+
+std::optional<Settings> ReadSettings(const SettingsSection& section, std::string& error) {
+    Settings settings;
+    settings.units = section.units;
+    settings.kConvention = section.kConvention;
+    const std::array<std::pair<const char*, const std::string*>, 4> texts = {{
+        {"diameter", &section.exponents.diameter},
+        {"thickness", &section.exponents.thickness},
+        {"weight", &section.exponents.weight},
+        {"obliquity", &section.exponents.obliquity},
+    }};
+    std::array<double, 4> values{};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const auto value = ParseNumber(*texts[i].second);
+        if (!value || !(*value > 0) || !std::isfinite(*value)) {
+            error = std::string("the ") + texts[i].first +
+                    " exponent must be a positive number (got '" + *texts[i].second + "')";
+            return std::nullopt;
+        }
+        values[i] = *value;
+    }
+    settings.exponents = {values[0], values[1], values[2], values[3]};
+    return settings;
+}
+
+}  // namespace demarre::engine

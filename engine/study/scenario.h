@@ -1,0 +1,140 @@
+#pragma once
+// A study as the workbench keeps it: every tab's fields, exactly as typed,
+// and the settings they are read with. It is saved as JSON
+// (`*.demarre.json`) and read back by the window and by `demarre-cli run`.
+//
+//   Scenario --(WriteScenario)--> JSON text --(ReadScenario)--> Scenario
+//
+// Fields are kept as text ("57", "16 in", "600:1000:50") so that a saved
+// study reopens showing what was typed, half-typed values included, and a
+// script reads them with the same readers as the command line.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quantity/quantities.h"
+#include "engine/core/relation.h"
+#include "engine/core/units.h"
+
+namespace demarre::engine {
+
+// The file format's version. A file with a greater one is refused rather
+// than half read.
+inline constexpr int kScenarioVersion = 1;
+inline constexpr std::string_view kScenarioFormat = "demarre-scenario";
+
+struct ExponentTexts {
+    std::string diameter = "0.75";
+    std::string thickness = "0.7";
+    std::string weight = "0.5";
+    std::string obliquity = "1";
+    bool operator==(const ExponentTexts&) const = default;
+};
+
+struct SettingsSection {
+    UnitSystem units = UnitSystem::metric;
+    UnitSystem kConvention = UnitSystem::metric;
+    ExponentTexts exponents;
+    bool operator==(const SettingsSection&) const = default;
+};
+
+// One row of the Solve tab: the value field's text and the row's unit. The
+// text may carry its own unit ("16 in"), which then wins.
+struct SolveRow {
+    std::string text;
+    Unit unit = Unit::none;
+    bool operator==(const SolveRow&) const = default;
+};
+
+struct SolveSection {
+    Quantity unknown = Quantity::strike;
+    // The classic window's defaults.
+    std::array<SolveRow, kQuantityCount> rows = {{
+        {"57", Unit::millimetre},
+        {"3.14", Unit::kilogram},
+        {"0", Unit::degree},
+        {"114", Unit::millimetre},
+        {"2400", Unit::none},
+        {"", Unit::metre_per_second},
+    }};
+    bool operator==(const SolveSection&) const = default;
+};
+
+// A shell of the Compare tab; an empty field takes the common value.
+struct Shell {
+    std::string name;
+    std::string diameter;
+    std::string weight;
+    std::string kfactor;
+    bool operator==(const Shell&) const = default;
+};
+
+struct CompareSection {
+    // The common values, for shells that leave a field blank.
+    std::string diameter = "57";
+    std::string weight = "3.14";
+    std::string kfactor = "2400";
+    // Either the strike varies at a fixed angle, or the angle at a fixed
+    // strike.
+    Quantity varied = Quantity::strike;
+    std::string fixed = "0";
+    // "START:STOP:STEP" or "V1,V2,...", as a sweep's --vary takes them.
+    std::string values = "500:1000:50";
+    std::vector<Shell> shells = {
+        {"57 mm", "", "", ""},
+        {"75 mm", "75", "6.8", "2200"},
+    };
+    bool operator==(const CompareSection&) const = default;
+};
+
+struct SweepAxis {
+    Quantity quantity = Quantity::strike;
+    std::string values;  // "START:STOP:STEP" or "V1,V2,..."
+    bool operator==(const SweepAxis&) const = default;
+};
+
+struct SweepSection {
+    Quantity unknown = Quantity::thickness;
+    // The fixed values, as `sweep` takes them on its command line; the
+    // entries of the unknown and of the varied quantities are not used.
+    std::array<std::string, kQuantityCount> values = {"57", "3.14", "0", "114", "2400", "800"};
+    std::vector<SweepAxis> vary = {{Quantity::strike, "500:1000:50"}, {Quantity::angle, "0,30,45"}};
+    bool wide = false;  // with two axes: one column per value of the second
+    bool operator==(const SweepSection&) const = default;
+};
+
+struct FitSection {
+    std::string csv;  // the data file's path, relative to the scenario's folder if not absolute
+    bool freeDiameter = false;
+    bool freeThickness = false;
+    bool freeWeight = false;
+    bool operator==(const FitSection&) const = default;
+};
+
+struct Scenario {
+    SettingsSection settings;
+    SolveSection solve;
+    SweepSection sweep;
+    CompareSection compare;
+    FitSection fit;
+    int currentTab = 0;  // which tab was showing
+    bool operator==(const Scenario&) const = default;
+};
+
+// The scenario as JSON text (indented, ending in a newline).
+std::string WriteScenario(const Scenario& scenario);
+
+// Reads a scenario. Sections and fields a file leaves out take their
+// defaults and unknown keys are ignored, but a field of the wrong type, an
+// unknown name, a missing or newer version, or text that is not JSON gives
+// nothing and sets `error` to a sentence saying which and where.
+std::optional<Scenario> ReadScenario(std::string_view json, std::string& error);
+
+// The settings' exponents read as numbers; on failure, nothing, with `error`
+// naming the exponent ("the weight exponent: ...").
+std::optional<Settings> ReadSettings(const SettingsSection& section, std::string& error);
+
+}  // namespace demarre::engine

@@ -1,0 +1,132 @@
+#pragma once
+// What each tab of a study shows, computed from its fields as typed: the
+// window only displays these, and `demarre-cli run` writes the same tables.
+//
+//   SolveSection   --(EvaluateSolve)-->   the answer, the faults, the working
+//   SweepSection   --(EvaluateSweep)-->   the sweep's CSV table and chart lines
+//   CompareSection --(EvaluateCompare)--> thickness perforated per shell
+//   FitSection     --(EvaluateFit)-->     K and the exponents fitted to a CSV file
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/fit/fit.h"
+#include "engine/core/relation.h"
+#include "engine/study/scenario.h"
+#include "engine/core/sweep.h"
+
+namespace demarre::engine {
+
+struct SolveView {
+    // Why a field cannot be used, per quantity ("'abc' is not a number");
+    // empty for a good field and for the unknown.
+    std::array<std::string, kQuantityCount> fieldErrors;
+    std::string exponentError;  // a settings fault, naming the exponent
+    bool solved = false;
+    double answer = 0;       // in the solved row's unit
+    std::string answerText;  // the answer to six significant digits
+    // "strike 973.836 m/s" when solved; otherwise why not, naming the field.
+    std::string result;
+    std::vector<std::string> warnings;  // classic-range warnings
+    std::vector<std::string> working;   // as `solve --working` prints it
+};
+
+SolveView EvaluateSolve(const SolveSection& solve, const SettingsSection& settings);
+
+// The units a value of `kind` may be typed in, in the order of the unit table
+// (the K factor's is Unit::none alone).
+std::vector<Unit> InputUnits(Kind kind);
+
+// The text a value field shows once its unit changes from `from` to `to`:
+// the value converted, to 12 significant digits (so that converting back
+// gives the typed digits). Text that cannot be read is kept as it is.
+std::string ConvertText(std::string_view text, Kind kind, Unit from, Unit to);
+
+// The values `quantity` takes for a "START:STOP:STEP" or "V1,V2,..." text,
+// read as `sweep --vary` reads it, in `unit`. At most `limit` values; on
+// failure, nothing, and `error` says why.
+std::optional<std::vector<double>> AxisValues(Quantity quantity, std::string_view text,
+                                              UnitSystem units, Unit unit, std::int64_t limit,
+                                              std::string& error);
+
+// The sweep a SweepSection describes, as `demarre-cli sweep` would run it
+// with the same values; or why it cannot run (`fault.field` names a fixed
+// value at fault).
+struct SweepReading {
+    std::optional<SweepSpec> spec;
+    SweepFault fault;
+};
+SweepReading ReadSweep(const SweepSection& sweep, const SettingsSection& settings);
+
+// What the Sweep tab shows: the CSV table and the chart's lines.
+struct SweepTable {
+    std::string error;              // why there is no table
+    std::optional<Quantity> field;  // a fixed value at fault
+    std::string csv;                // exactly as `demarre-cli sweep` writes it
+    // The solved quantity against the first varied one, one line per value
+    // of the second (or a single line), in the answer units.
+    Quantity x = Quantity::strike, y = Quantity::thickness;
+    Unit xUnit = Unit::none, yUnit = Unit::none;
+    std::vector<std::string> lineNames;  // "angle 30 deg"; one empty name for a single line
+    std::vector<std::vector<std::pair<double, double>>> lines;  // solved points only
+};
+// `limit` caps the grid's points: a window shows a table, not a data set.
+SweepTable EvaluateSweep(const SweepSection& sweep, const SettingsSection& settings,
+                         std::int64_t limit);
+
+struct CompareTable {
+    Quantity varied = Quantity::strike;
+    Unit variedUnit = Unit::metre_per_second;
+    Unit thicknessUnit = Unit::millimetre;
+    std::vector<double> points;       // the varied values, in variedUnit
+    std::vector<std::string> shells;  // the shells' names
+    // thickness[point][shell] in thicknessUnit; NaN where there is none.
+    std::vector<std::vector<double>> thickness;
+    // Why there is no table, naming the shell and field; empty when there is.
+    std::string error;
+};
+
+CompareTable EvaluateCompare(const CompareSection& compare, const SettingsSection& settings);
+
+// The table as CSV: the varied quantity's column headed as a sweep heads it
+// ("strike_m_s"), then one column per shell headed "thickness_mm=NAME";
+// numbers as the shortest decimals that read back the same, empty where
+// there is none.
+std::string CompareCsv(const CompareTable& table);
+
+// What the Fit tab shows: the file read as `demarre-cli fit` reads it, and
+// the fit with the scenario's units (for bare columns), K convention and
+// given exponents, freeing those the section frees.
+struct FitView {
+    std::string path;       // the file read
+    std::string fileError;  // the file cannot be used: cannot open, malformed, no header, a column missing
+    std::string error;      // why there is no fit (fileError among others); empty when fitted
+    // The rows skipped, "line 7 skipped: the weight cell is empty", as the
+    // command line reports them (the first kMaxFitSkipsKept of them).
+    std::vector<std::string> skips;
+    std::int64_t skipped = 0;
+    FitOptions options;
+    FitResult result;
+    Unit strikeUnit = Unit::metre_per_second;
+    std::vector<FitResidual> residuals;
+    std::string report;       // as `demarre-cli fit` prints it
+    std::string residualCsv;  // as `demarre-cli fit --residuals` writes it
+};
+inline constexpr std::size_t kMaxFitSkipsKept = 10000;
+
+// `folder` is where a relative path lies (the scenario's own); empty for
+// the working directory.
+FitView EvaluateFit(const FitSection& fit, const SettingsSection& settings, const std::string& folder);
+
+// A CSV cell, quoted when it holds a comma, a quote, CR or LF.
+std::string CsvCell(std::string_view text);
+
+// The cells of CSV text as CsvCell and the sweep write it (quoted cells,
+// doubled quotes, LF line ends), for showing a table written as CSV.
+std::vector<std::vector<std::string>> CsvCells(std::string_view csv);
+
+}  // namespace demarre::engine

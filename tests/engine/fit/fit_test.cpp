@@ -1,0 +1,223 @@
+#include "engine/fit/fit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+namespace demarre::engine {
+namespace {
+
+// Observations in mm, kg, degrees and m/s, made from the relation with K and
+// the exponents given, times a factor per row (1 for exact data).
+struct Table {
+    std::vector<double> d, m, a, b, v;
+    std::vector<std::int64_t> lines;
+
+    FitData Data() const {
+        return {{d, Unit::millimetre}, {m, Unit::kilogram}, {a, Unit::degree}, {b, Unit::millimetre},
+                {v, Unit::metre_per_second}, lines};
+    }
+};
+
+Table MakeTable(int rows, double k, const Exponents& e, unsigned seed, double noise = 0) {
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::normal_distribution<double> gauss(0, 1);
+    Table t;
+    for (int i = 0; i < rows; ++i) {
+        const long double d = 20 + 300 * unit(random), m = 0.5 + 500 * unit(random),
+                          a = 60 * unit(random), b = 20 + 400 * unit(random);
+        const long double v = k * std::pow(d / 100, (long double)e.diameter) *
+                              std::pow(b / 100, (long double)e.thickness) /
+                              (std::pow(m, (long double)e.weight) *
+                               std::pow(std::cos(a * M_PI / 180), (long double)e.obliquity));
+        t.d.push_back(d), t.m.push_back(m), t.a.push_back(a), t.b.push_back(b);
+        t.v.push_back(static_cast<double>(v * std::exp(noise * gauss(random))));
+        t.lines.push_back(i + 2);
+    }
+    return t;
+}
+
+TEST(Fit, RecoversKAndExponentsFromExactData) {
+    const Exponents classic;
+    const Exponents other{0.8, 0.65, 0.45, 1.5};
+    struct Case {
+        const char* name;
+        Exponents truth;
+        FreeExponents free;
+    };
+    const Case cases[] = {
+        {"k_alone", classic, {}},
+        {"k_alone_other_obliquity", other, {}},
+        {"diameter_free", other, {.diameter = true}},
+        {"all_three_free", other, {true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Table t = MakeTable(200, 2400, c.truth, 1);
+        FitOptions options;
+        options.settings.exponents = c.truth;
+        options.free = c.free;
+        const FitResult r = Fit(t.Data(), options);
+        ASSERT_TRUE(r.Ok()) << r.error;
+        EXPECT_NEAR(r.kfactor / 2400, 1, 1e-11);
+        EXPECT_NEAR(r.exponents.diameter, c.truth.diameter, 1e-11);
+        EXPECT_NEAR(r.exponents.thickness, c.truth.thickness, 1e-11);
+        EXPECT_NEAR(r.exponents.weight, c.truth.weight, 1e-11);
+        EXPECT_EQ(r.rowsUsed, 200);
+        EXPECT_LT(r.rmsLogResidual, 1e-13);
+        EXPECT_NEAR(r.rSquared, 1, 1e-12);
+    }
+}
+
+// K alone is the geometric mean of V over the relation's other terms; the
+// imperial K of the same data is the metric K times 0.6678225.
+TEST(Fit, KAloneIsTheClosedFormInEitherConvention) {
+    Table t = MakeTable(50, 2400, Exponents{}, 2, 0.05);
+    long double sum = 0;
+    for (std::size_t i = 0; i < t.v.size(); ++i)
+        sum += std::log(t.v[i] * std::sqrt((long double)t.m[i]) * std::cos(t.a[i] * M_PI / 180) /
+                        (std::pow(t.d[i] / 100.0L, 0.75L) * std::pow(t.b[i] / 100.0L, 0.7L)));
+    const double expected = static_cast<double>(std::exp(sum / t.v.size()));
+    FitOptions options;
+    const FitResult metric = Fit(t.Data(), options);
+    ASSERT_TRUE(metric.Ok());
+    EXPECT_NEAR(metric.kfactor / expected, 1, 1e-13);
+    options.settings.kConvention = UnitSystem::imperial;
+    const FitResult imperial = Fit(t.Data(), options);
+    EXPECT_NEAR(imperial.kfactor / metric.kfactor, 0.6678225, 5e-8);
+    EXPECT_NEAR(imperial.rmsLogResidual, metric.rmsLogResidual, 1e-14);
+}
+
+TEST(Fit, ResidualsMarkTheOutlierAndTheWorstRow) {
+    Table t = MakeTable(100, 2400, Exponents{}, 3, 0.01);
+    t.v[40] *= 1.2;  // line 42
+    FitOptions options;
+    options.free.weight = true;
+    const FitResult r = Fit(t.Data(), options);
+    ASSERT_TRUE(r.Ok()) << r.error;
+    EXPECT_EQ(r.worstLine, 42);
+    EXPECT_GT(r.worstRelativeResidual, 0.15);
+    std::vector<FitResidual> rows;
+    ForEachResidual(t.Data(), options, r, [&](const FitResidual& row) { rows.push_back(row); });
+    ASSERT_EQ(rows.size(), 100u);
+    int outliers = 0;
+    double sumSquares = 0;
+    for (const FitResidual& row : rows) {
+        outliers += row.outlier;
+        EXPECT_NEAR(row.relative, (row.observed - row.model) / row.model, 1e-12);
+        sumSquares += std::pow(std::log(row.observed / row.model), 2);
+    }
+    EXPECT_EQ(outliers, 1);
+    EXPECT_TRUE(rows[40].outlier);
+    EXPECT_EQ(rows[40].line, 42);
+    EXPECT_NEAR(rows[40].relative, r.worstRelativeResidual, 1e-14);
+    EXPECT_NEAR(std::sqrt(sumSquares / 100), r.rmsLogResidual, 1e-12);
+}
+
+TEST(Fit, Failures) {
+    const Table good = MakeTable(10, 2400, Exponents{}, 4, 0.01);
+    Table sameDiameter = good;
+    for (double& d : sameDiameter.d) d = 57;
+    Table proportional = good;
+    for (std::size_t i = 0; i < good.d.size(); ++i) proportional.b[i] = 2 * proportional.d[i];
+    const Table two = MakeTable(2, 2400, Exponents{}, 5);
+    struct Case {
+        const char* name;
+        const Table* table;
+        FreeExponents free;
+        const char* says;
+    };
+    const Table empty;
+    const Case cases[] = {
+        {"no_rows", &empty, {}, "no usable rows"},
+        {"too_few_rows", &two, {true, true, false}, "2 rows are too few to fit 3 unknowns"},
+        {"diameter_never_varies", &sameDiameter, {.diameter = true}, "every diameter is equal (57 mm)"},
+        {"diameter_and_thickness_together", &proportional, {true, true, false},
+         "the diameter and thickness vary together"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FitOptions options;
+        options.free = c.free;
+        const FitResult r = Fit(c.table->Data(), options);
+        EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+    }
+    // Fixed, the equal diameters are no obstacle.
+    EXPECT_TRUE(Fit(sameDiameter.Data(), FitOptions{}).Ok());
+}
+
+TEST(ParseFreeExponents, NamesAndFaults) {
+    std::string error;
+    const auto all = ParseFreeExponents("Diameter, thickness,weight", error);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->Count(), 3);
+    EXPECT_EQ(ParseFreeExponents("", error)->Count(), 0);
+    EXPECT_FALSE(ParseFreeExponents("angle", error));
+    EXPECT_NE(error.find("'angle'"), std::string::npos);
+}
+
+std::vector<std::string_view> Cells(std::initializer_list<std::string_view> cells) { return cells; }
+
+TEST(FitTable, FindsColumnsByNameAndUnit) {
+    FitTable table(UnitSystem::imperial);
+    std::string error;
+    ASSERT_TRUE(table.ReadHeader(Cells({"gun", "Diameter_mm", "WEIGHT", "strike_m_s", "thickness_in", "kfactor"}),
+                                 error))
+        << error;
+    EXPECT_EQ(table.AddRow(Cells({"a", "57", "6.9", "973.8", " 4.5 ", "2400"}), 2), "");
+    const FitData data = table.Data();
+    EXPECT_EQ(data.diameter.unit, Unit::millimetre);
+    EXPECT_EQ(data.weight.unit, Unit::pound);  // bare: the unit system's
+    EXPECT_EQ(data.strike.unit, Unit::metre_per_second);
+    EXPECT_EQ(data.thickness.unit, Unit::inch);
+    EXPECT_TRUE(data.angle.values.empty());  // absent: 0°
+    EXPECT_EQ(data.thickness.values[0], 4.5);
+
+    struct HeaderCase {
+        const char* name;
+        std::vector<std::string_view> header;
+        const char* says;
+    };
+    const HeaderCase faults[] = {
+        {"missing_strike", {"diameter", "weight", "thickness"}, "no strike column (strike, strike_m_s, strike_ft_s)"},
+        {"unit_of_the_wrong_kind", {"diameter", "weight", "thickness", "strike_kg"},
+         "no strike column (strike, strike_m_s, strike_ft_s)"},
+        {"two_diameters", {"diameter_mm", "weight", "thickness", "strike", "Diameter_in"},
+         "two diameter columns: 'diameter_mm' and 'Diameter_in'"},
+    };
+    for (const HeaderCase& c : faults) {
+        SCOPED_TRACE(c.name);
+        FitTable t(UnitSystem::metric);
+        EXPECT_FALSE(t.ReadHeader(c.header, error));
+        EXPECT_EQ(error, c.says);
+    }
+}
+
+TEST(FitTable, SkipsRowsAndSaysWhy) {
+    FitTable table(UnitSystem::metric);
+    std::string error;
+    ASSERT_TRUE(table.ReadHeader(Cells({"diameter", "weight", "angle_rad", "thickness", "strike"}), error));
+    struct RowCase {
+        std::vector<std::string_view> cells;
+        const char* says;
+    };
+    const RowCase rows[] = {
+        {{"57", "3.14", "0", "114", "973.8"}, ""},
+        {{"57", "", "0", "114", "973.8"}, "empty weight"},
+        {{"57", "3.14", "0", "114", "fast"}, "strike 'fast' is not a number"},
+        {{"57", "0", "0", "114", "973.8"}, "weight must be positive and finite (got 0 kg)"},
+        {{"57", "3.14", "1.6", "114", "973.8"}, "angle must be at least 0° and below 90° (got 1.6 rad)"},
+        {{"57", "3.14", "0"}, "no thickness cell"},
+    };
+    std::int64_t line = 2;
+    for (const RowCase& r : rows) EXPECT_EQ(table.AddRow(r.cells, line++), r.says);
+    EXPECT_EQ(table.RowsKept(), 1);
+    EXPECT_EQ(table.Data().lines[0], 2);
+    EXPECT_EQ(table.Data().angle.unit, Unit::radian);
+}
+
+}  // namespace
+}  // namespace demarre::engine

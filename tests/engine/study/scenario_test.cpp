@@ -1,0 +1,98 @@
+#include "engine/study/scenario.h"
+
+#include <gtest/gtest.h>
+
+namespace demarre::engine {
+namespace {
+
+Scenario Unusual() {
+    Scenario s;
+    s.settings.units = UnitSystem::imperial;
+    s.settings.kConvention = UnitSystem::metric;
+    s.settings.exponents.obliquity = "1.5";
+    s.settings.exponents.weight = "0.5x";  // half-typed text is kept as it is
+    s.solve.unknown = Quantity::angle;
+    s.solve.rows[Index(Quantity::diameter)] = {"16", Unit::inch};
+    s.solve.rows[Index(Quantity::strike)] = {"2500 ft/s", Unit::foot_per_second};
+    s.sweep.unknown = Quantity::kfactor;
+    s.sweep.vary = {{Quantity::thickness, "10in,12in"}};
+    s.compare.varied = Quantity::angle;
+    s.compare.fixed = "800 m/s";
+    s.compare.shells = {{"a \"quoted\", name", "", "7", ""}, {"ünïcode", "3 in", "", "1800"}};
+    s.fit = {"../data/points.csv", true, false, true};
+    s.currentTab = 2;
+    return s;
+}
+
+TEST(Scenario, SurvivesAWriteAndReadRoundTrip) {
+    for (const Scenario& s : {Scenario{}, Unusual()}) {
+        std::string error;
+        const auto back = ReadScenario(WriteScenario(s), error);
+        ASSERT_TRUE(back) << error;
+        EXPECT_EQ(*back, s);
+    }
+}
+
+TEST(Scenario, AFileLeavingSectionsOutTakesTheirDefaults) {
+    std::string error;
+    const auto s = ReadScenario(R"({"format": "demarre-scenario", "version": 1,
+        "solve": {"unknown": "thickness", "rows": {"strike": {"text": "3000", "unit": "ft/s"}}},
+        "something_later": [1, 2]})",
+                                error);
+    ASSERT_TRUE(s) << error;
+    Scenario expected;
+    expected.solve.unknown = Quantity::thickness;
+    expected.solve.rows[Index(Quantity::strike)] = {"3000", Unit::foot_per_second};
+    EXPECT_EQ(*s, expected);
+}
+
+TEST(Scenario, RefusesWhatItCannotReadAndSaysWhere) {
+    const auto file = [](const std::string& body) {
+        return R"({"format": "demarre-scenario", "version": 1)" + body + "}";
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "not valid JSON"},
+        {"{\"format\": \"demarre-scenario\", ", "not valid JSON: parse error at line 1"},
+        {"[1, 2]", "expected a JSON object, got array"},
+        {R"({"version": 1})", "not a DeMarre scenario"},
+        {R"({"format": "demarre-scenario"})", "version: missing"},
+        {R"({"format": "demarre-scenario", "version": "1"})", "version: missing, or not a whole number"},
+        {R"({"format": "demarre-scenario", "version": 2})", "version 2, newer than this program reads (1)"},
+        {R"({"format": "demarre-scenario", "version": 0})", "version: must be at least 1"},
+        {file(R"(, "settings": {"units": "furlongs"})"), "settings.units: 'furlongs' is neither"},
+        {file(R"(, "settings": {"exponents": {"weight": 0.5}})"),
+         "settings.exponents.weight: expected a string, got number"},
+        {file(R"(, "solve": {"unknown": "speed"})"), "solve.unknown: 'speed' is not a quantity"},
+        {file(R"(, "solve": {"rows": {"diameter": {"unit": "kg"}}})"),
+         "solve.rows.diameter.unit: 'kg' is not a unit of diameter"},
+        {file(R"(, "solve": {"rows": {"kfactor": {"unit": "mm"}}})"), "the K factor takes no unit"},
+        {file(R"(, "solve": {"rows": []})"), "solve.rows: expected an object, got array"},
+        {file(R"(, "sweep": {"vary": []})"), "sweep.vary: expected one or two quantities"},
+        {file(R"(, "sweep": {"vary": [7]})"), "sweep.vary[0]: expected an object, got number"},
+        {file(R"(, "compare": {"varied": "weight"})"), "compare.varied: must be strike or angle"},
+        {file(R"(, "compare": {"shells": [{"name": null}]})"),
+         "compare.shells[0].name: expected a string, got null"},
+        {file(R"(, "fit": {"free": {"weight": "yes"}})"), "fit.free.weight: expected true or false"},
+        {file(R"(, "tab": 9)"), "tab: expected a whole number from 0 to 3"},
+    };
+    for (const auto& [text, message] : cases) {
+        std::string error;
+        EXPECT_FALSE(ReadScenario(text, error)) << text;
+        EXPECT_NE(error.find(message), std::string::npos) << text << "\n  gave: " << error;
+    }
+}
+
+TEST(Scenario, SettingsReadTheExponentsAndNameABadOne) {
+    SettingsSection section;
+    std::string error;
+    auto settings = ReadSettings(section, error);
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->exponents.IsClassic());
+
+    section.exponents.thickness = "0";
+    EXPECT_FALSE(ReadSettings(section, error));
+    EXPECT_EQ(error, "the thickness exponent must be a positive number (got '0')");
+}
+
+}  // namespace
+}  // namespace demarre::engine
