@@ -6,10 +6,10 @@
 
 namespace demarre::cli {
 
-inline constexpr int kExitSolved = 0;  // solved; or the CSV file was read whole
-inline constexpr int kExitFailed = 1;  // a range check failed; or the CSV file is unusable
-inline constexpr int kExitUsage = 2;   // the command line itself is wrong
-inline constexpr int kExitGate = 3;    // not exactly one quantity left to solve
+inline constexpr int kExitSolved = 0;   // solved; or the CSV file was read whole
+inline constexpr int kExitFailed = 1;   // a range check failed; or the CSV file is unusable
+inline constexpr int kExitUsage = 2;    // the command line itself is wrong
+inline constexpr int kExitGate = 3;     // not exactly one quantity left to solve
 inline constexpr int kExitNoAngle = 4;  // the plate is not perforated even at 0°
 // Standard output could not be written (a full disk, a closed descriptor):
 // apart from the solves' own statuses, so a script can tell "no answer
@@ -19,9 +19,12 @@ inline constexpr int kExitWriteFailed = 5;
 // The status of a sweep that cannot run.
 inline int ExitStatus(const engine::SweepFault& fault) {
     switch (fault.kind) {
-        case engine::SweepFault::Kind::usage: return kExitUsage;
-        case engine::SweepFault::Kind::value: return kExitFailed;
-        case engine::SweepFault::Kind::unknown: return kExitGate;
+        case engine::SweepFault::Kind::usage:
+            return kExitUsage;
+        case engine::SweepFault::Kind::value:
+            return kExitFailed;
+        case engine::SweepFault::Kind::unknown:
+            return kExitGate;
     }
     return kExitUsage;
 }
