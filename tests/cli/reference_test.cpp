@@ -1,3 +1,6 @@
+// These replays detect change, not error: they hold the program to what it
+// once answered, right or wrong; the other suites say what is right.
+//
 // The program against its recorded outputs: thousands of single solves, plain
 // and --json, and a set of CSV batches, each compared byte for byte (standard
 // output, standard error, exit status) with what tests/reference/generate.py

@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Writes the reference outputs of demarre-cli that reference_test replays.
 
+The replays detect change, not error: what is recorded here is what the
+program answered, right or wrong, not what it should answer.
+
     tests/reference/generate.py build/cli/demarre-cli
 
 Run once, from a build whose behaviour is the one to keep. It draws a fixed
