@@ -2,10 +2,12 @@
 // demarre-cli: the calculator's Go sequence from a script.
 //
 //   arguments --(RunCommandLine)--> six field texts --(GoForm)--> one line or
-//   one JSON object;  --csv FILE --(RunCsvBatch)--> a CSV answer per row
+//   one JSON object;  --csv FILE --(RunCsvBatch, CellGo)--> a CSV answer per row
 //
-// Both roads run the solver's own TForm1::Button1Click on in-memory fields:
-// the checks, formulas and formatter exist once, in solver/.
+// The single solve runs the window's own TForm1::Button1Click on in-memory
+// fields; the batch runs the same sequence on cells read once (CellGo), held
+// to the form by the agreement tests. The checks, formulas and formatter
+// exist once, in solver/.
 
 #include <optional>
 #include <string_view>
