@@ -2,7 +2,9 @@
 // demarre-cli's exit statuses, every one of them: the README's table of exit
 // statuses is this file.
 
-#include "engine/core/sweep.h"
+namespace demarre::engine {
+struct SweepFault;
+}  // namespace demarre::engine
 
 namespace demarre::cli {
 
@@ -17,16 +19,6 @@ inline constexpr int kExitNoAngle = 4;  // the plate is not perforated even at 0
 inline constexpr int kExitWriteFailed = 5;
 
 // The status of a sweep that cannot run.
-inline int ExitStatus(const engine::SweepFault& fault) {
-    switch (fault.kind) {
-        case engine::SweepFault::Kind::usage:
-            return kExitUsage;
-        case engine::SweepFault::Kind::value:
-            return kExitFailed;
-        case engine::SweepFault::Kind::unknown:
-            return kExitGate;
-    }
-    return kExitUsage;
-}
+int ExitStatus(const engine::SweepFault& fault);
 
 }  // namespace demarre::cli

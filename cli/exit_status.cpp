@@ -1,0 +1,19 @@
+#include "cli/exit_status.h"
+
+#include "engine/core/sweep.h"
+
+namespace demarre::cli {
+
+int ExitStatus(const engine::SweepFault& fault) {
+    switch (fault.kind) {
+        case engine::SweepFault::Kind::usage:
+            return kExitUsage;
+        case engine::SweepFault::Kind::value:
+            return kExitFailed;
+        case engine::SweepFault::Kind::unknown:
+            return kExitGate;
+    }
+    return kExitUsage;
+}
+
+}  // namespace demarre::cli
