@@ -137,6 +137,7 @@ json ToJson(const Scenario& s) {
     };
 
     json fit = {{"csv", s.fit.csv},
+                {"column_units", Name(s.fit.columnUnits)},
                 {"free",
                  {{"diameter", s.fit.freeDiameter},
                   {"thickness", s.fit.freeThickness},
@@ -252,8 +253,10 @@ Scenario FromJson(const json& root) {
         }
     }
 
+    s.fit.columnUnits = s.settings.units;
     if (const json* fit = Section(root, "fit", "")) {
         Read(*fit, "csv", "fit", s.fit.csv);
+        Read(*fit, "column_units", "fit", s.fit.columnUnits);
         if (const json* free = Section(*fit, "free", "fit.")) {
             Read(*free, "diameter", "fit.free", s.fit.freeDiameter);
             Read(*free, "thickness", "fit.free", s.fit.freeThickness);

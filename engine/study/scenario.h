@@ -111,6 +111,10 @@ struct FitSection {
     bool freeDiameter = false;
     bool freeThickness = false;
     bool freeWeight = false;
+    // The units of the file's bare columns ("strike", not "strike_m_s"): a
+    // fact about the file, so switching the study's units leaves it be. A
+    // file without it takes the study's units.
+    UnitSystem columnUnits = UnitSystem::metric;
     bool operator==(const FitSection&) const = default;
 };
 

@@ -1,7 +1,6 @@
 #include "engine/study/study.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <optional>
 
@@ -89,17 +88,6 @@ std::vector<Unit> InputUnits(Kind kind) {
     return units;
 }
 
-std::string ConvertText(std::string_view text, Kind kind, Unit from, Unit to) {
-    std::string error;
-    const auto measure = ReadField(text, kind, from, error);
-    if (!measure) return std::string(text);
-    const double converted =
-        static_cast<double>(measure->number * ConversionFactor(measure->unit, to));
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.12g", converted);
-    return buffer;
-}
-
 std::optional<std::vector<double>> AxisValues(Quantity quantity, std::string_view text,
                                               UnitSystem units, Unit unit, std::int64_t limit,
                                               std::string& error) {
@@ -163,7 +151,7 @@ SweepReading ReadSweep(const SweepSection& sweep, const SettingsSection& section
 }
 
 SweepTable EvaluateSweep(const SweepSection& sweep, const SettingsSection& settings,
-                         std::int64_t limit) {
+                         std::int64_t limit, const std::function<void(const SweepRow&)>& onRow) {
     SweepTable table;
     const SweepReading reading = ReadSweep(sweep, settings);
     if (!reading.spec) {
@@ -200,6 +188,7 @@ SweepTable EvaluateSweep(const SweepSection& sweep, const SettingsSection& setti
     table.csv = csv.Header();
     RunSweep(spec, [&](const SweepRow& row) {
         csv.AppendRow(row, table.csv);
+        if (onRow) onRow(row);
         if (row.result.status == Status::solved)
             table.lines[static_cast<std::size_t>(row.index[1])].emplace_back(
                 row.values[Index(table.x)], row.values[Index(table.y)]);
@@ -241,6 +230,10 @@ CompareTable EvaluateCompare(const CompareSection& compare,
         if (auto m = read(q, *text, "common ")) common[Index(q)] = *m;
     }
     if (!table.error.empty()) return table;
+    table.fixed = fixed;
+    table.fixedUnit = DefaultFor(fixed, units);
+    table.fixedValue =
+        static_cast<double>(common[Index(fixed)].number * ConversionFactor(common[Index(fixed)].unit, table.fixedUnit));
     if (auto points = AxisValues(compare.varied, compare.values, units, table.variedUnit,
                                  kMaxValues, table.error))
         table.points = std::move(*points);
@@ -290,7 +283,7 @@ FitView EvaluateFit(const FitSection& fit, const SettingsSection& settingsSectio
         return view;
     }
     view.path = fit.csv.front() == '/' || folder.empty() ? fit.csv : folder + "/" + fit.csv;
-    FitTable table(settingsSection.units);
+    FitTable table(fit.columnUnits);
     view.fileError = ReadFitCsvFile(view.path, table, [&view](std::int64_t line, const std::string& why) {
         ++view.skipped;
         if (view.skips.size() < kMaxFitSkipsKept)

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,11 +42,6 @@ SolveView EvaluateSolve(const SolveSection& solve, const SettingsSection& settin
 // (the K factor's is Unit::none alone).
 std::vector<Unit> InputUnits(Kind kind);
 
-// The text a value field shows once its unit changes from `from` to `to`:
-// the value converted, to 12 significant digits (so that converting back
-// gives the typed digits). Text that cannot be read is kept as it is.
-std::string ConvertText(std::string_view text, Kind kind, Unit from, Unit to);
-
 // The values `quantity` takes for a "START:STOP:STEP" or "V1,V2,..." text,
 // read as `sweep --vary` reads it, in `unit`. At most `limit` values; on
 // failure, nothing, and `error` says why.
@@ -75,12 +71,17 @@ struct SweepTable {
     std::vector<std::vector<std::pair<double, double>>> lines;  // solved points only
 };
 // `limit` caps the grid's points: a window shows a table, not a data set.
+// `onRow`, when given, sees every row as the table takes it (for a chart).
 SweepTable EvaluateSweep(const SweepSection& sweep, const SettingsSection& settings,
-                         std::int64_t limit);
+                         std::int64_t limit, const std::function<void(const SweepRow&)>& onRow = {});
 
 struct CompareTable {
     Quantity varied = Quantity::strike;
     Unit variedUnit = Unit::metre_per_second;
+    // The condition held fixed (the angle, or the strike), in its default unit.
+    Quantity fixed = Quantity::angle;
+    double fixedValue = 0;
+    Unit fixedUnit = Unit::degree;
     Unit thicknessUnit = Unit::millimetre;
     std::vector<double> points;       // the varied values, in variedUnit
     std::vector<std::string> shells;  // the shells' names

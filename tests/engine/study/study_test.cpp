@@ -72,14 +72,6 @@ TEST(EvaluateSolve, WarnsOutsideTheClassicRanges) {
               std::string::npos);
 }
 
-TEST(ConvertText, ConvertsAndComesBackToTheTypedDigits) {
-    EXPECT_EQ(ConvertText("57", Kind::length, Unit::millimetre, Unit::inch), "2.24409448819");
-    EXPECT_EQ(ConvertText("2.24409448819", Kind::length, Unit::inch, Unit::millimetre), "57");
-    EXPECT_EQ(ConvertText("16 in", Kind::length, Unit::millimetre, Unit::millimetre), "406.4");
-    EXPECT_EQ(ConvertText("3.14", Kind::mass, Unit::kilogram, Unit::pound), "6.92251503261");
-    EXPECT_EQ(ConvertText("12a", Kind::length, Unit::millimetre, Unit::inch), "12a");
-}
-
 TEST(EvaluateSweep, TheTableIsTheSweepsCsvAndTheChartHasALinePerSecondValue) {
     SweepSection sweep;  // thickness against strike 500:1000:50, at angles 0, 30, 45
     sweep.vary[0].values = "500:1000:250";

@@ -1,0 +1,123 @@
+#include "engine/study/unit_switch.h"
+
+#include <cstdio>
+
+namespace demarre::engine {
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// "length mm>in": names a conversion, so that its undoing can be found.
+std::string Conversion(Kind kind, Unit from, Unit to) {
+    return std::to_string(static_cast<int>(kind)) + " " + std::string(Info(from).symbol) + ">" +
+           std::string(Info(to).symbol);
+}
+
+// The text's value in `to`, or the text itself when it cannot be read: the
+// shortest decimal from 15 significant digits up that converts back to the
+// same double (25.4 mm is 1 in, not the 0.9999999999999999 that the double
+// nearest 25.4 gives), or failing that the converted double's own.
+std::string Converted(std::string_view text, Kind kind, Unit from, Unit to) {
+    std::string error;
+    const auto measure = ParseMeasure(Trimmed(text), kind, from, error);
+    if (Trimmed(text).empty() || !measure) return std::string(text);
+    const double converted = static_cast<double>(measure->number * ConversionFactor(measure->unit, to));
+    const long double back = ConversionFactor(to, measure->unit);
+    for (const int digits : {15, 16}) {
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, converted);
+        const auto shorter = ParseNumber(buffer);
+        if (shorter && static_cast<double>(*shorter * back) == measure->number) return buffer;
+    }
+    return ShortestDecimal(converted);
+}
+
+Unit DefaultFor(Quantity q, UnitSystem system) {
+    return Info(q).kind == Kind::factor ? Unit::none : DefaultUnit(Info(q).kind, system);
+}
+
+}  // namespace
+
+std::string UnitSwitch::Typed(std::string_view converted, const std::string& conversion) const {
+    const auto found = typed_.find(conversion + '\n' + std::string(converted));
+    return found == typed_.end() ? std::string() : found->second;
+}
+
+std::string UnitSwitch::Remember(std::string_view text, std::string converted, const std::string& back) {
+    if (converted != text) typed_[back + '\n' + converted] = std::string(text);
+    return converted;
+}
+
+std::string UnitSwitch::Value(std::string_view text, Kind kind, Unit from, Unit to) {
+    if (from == to) return std::string(text);
+    const std::string conversion = Conversion(kind, from, to);
+    if (std::string typed = Typed(text, conversion); !typed.empty()) return typed;
+    return Remember(text, Converted(text, kind, from, to), Conversion(kind, to, from));
+}
+
+std::string UnitSwitch::Axis(std::string_view text, Kind kind, Unit from, Unit to) {
+    if (from == to) return std::string(text);
+    const std::string conversion = "axis " + Conversion(kind, from, to);
+    if (std::string typed = Typed(text, conversion); !typed.empty()) return typed;
+    // As a sweep's --vary reads it: a range when there is a colon.
+    const char separator = text.find(':') != std::string_view::npos ? ':' : ',';
+    std::string converted;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = std::min(text.find(separator, start), text.size());
+        converted += Converted(text.substr(start, end - start), kind, from, to);
+        if (end == text.size()) break;
+        converted += separator;
+        start = end + 1;
+    }
+    return Remember(text, converted, "axis " + Conversion(kind, to, from));
+}
+
+std::string UnitSwitch::Field(Quantity q, std::string_view text, const SettingsSection& from,
+                              const SettingsSection& to) {
+    return Value(text, Info(q).kind, DefaultFor(q, from.units), DefaultFor(q, to.units));
+}
+
+std::string UnitSwitch::AxisField(Quantity q, std::string_view text, const SettingsSection& from,
+                                  const SettingsSection& to) {
+    return Axis(text, Info(q).kind, DefaultFor(q, from.units), DefaultFor(q, to.units));
+}
+
+Scenario UnitSwitch::Switch(const Scenario& scenario, UnitSystem units) {
+    Scenario s = scenario;
+    if (s.settings.units == units) return s;
+    const SettingsSection was = s.settings;
+    s.settings.units = units;
+    const auto value = [&](std::string& text, Quantity q) { text = Field(q, text, was, s.settings); };
+    const auto axis = [&](std::string& text, Quantity q) { text = AxisField(q, text, was, s.settings); };
+
+    for (const Quantity q : kAllQuantities) {
+        if (Info(q).kind == Kind::factor) continue;
+        SolveRow& row = s.solve.rows[Index(q)];
+        const Unit unit = DefaultUnit(Info(q).kind, units);
+        // The solved row shows its answer in its unit, whatever it holds.
+        if (q != s.solve.unknown) row.text = Value(row.text, Info(q).kind, row.unit, unit);
+        row.unit = unit;
+    }
+
+    for (const Quantity q : kAllQuantities) value(s.sweep.values[Index(q)], q);
+    for (SweepAxis& a : s.sweep.vary) axis(a.values, a.quantity);
+
+    CompareSection& c = s.compare;
+    value(c.diameter, Quantity::diameter);
+    value(c.weight, Quantity::weight);
+    value(c.kfactor, Quantity::kfactor);
+    value(c.fixed, c.varied == Quantity::strike ? Quantity::angle : Quantity::strike);
+    axis(c.values, c.varied);
+    for (Shell& shell : c.shells) {
+        value(shell.diameter, Quantity::diameter);
+        value(shell.weight, Quantity::weight);
+        value(shell.kfactor, Quantity::kfactor);
+    }
+    return s;
+}
+
+}  // namespace demarre::engine
