@@ -15,6 +15,7 @@
 #include "cli/plot_loader.h"
 #include "cli/streams.h"
 #include "engine/core/sweep.h"
+#include "chart/sweep_chart.h"
 
 namespace demarre::cli {
 namespace {
@@ -28,22 +29,6 @@ constexpr std::size_t kWriteBlock = std::size_t{1} << 16;
 int Fail(int status, const std::string& message) {
     Write(stderr, "demarre-cli sweep: " + Printable(message) + "\n");
     return status;
-}
-
-// "angle (deg)", "kfactor"
-std::string AxisTitle(Quantity q, const engine::Settings& settings) {
-    const engine::Unit unit = engine::AnswerUnit(q, settings);
-    std::string title(engine::Info(q).name);
-    if (unit != engine::Unit::none) title += " (" + std::string(engine::Info(unit).symbol) + ")";
-    return title;
-}
-
-// "strike 600 m/s"
-std::string ValueText(Quantity q, double value, const engine::Settings& settings) {
-    const engine::Unit unit = engine::AnswerUnit(q, settings);
-    std::string text = std::string(engine::Info(q).name) + " " + engine::SixDigits(value);
-    if (unit != engine::Unit::none) text += " " + std::string(engine::Info(unit).symbol);
-    return text;
 }
 
 }  // namespace
@@ -122,28 +107,12 @@ int RunSweepCommand(int argc, const char* const* argv) {
         if (fd < 0) return Fail(kExitFailed, "cannot write " + output + ": " + std::strerror(errno));
     }
     FdSink sink(fd);
-    const Quantity unknown = engine::SweepUnknown(spec);
-    const Quantity first = spec.axes[0].quantity;
     engine::SweepCsv csv(spec, wide);
     std::string text = csv.Header();
     bool written = true;
     std::int64_t unanswered = 0;
     plot::ChartData chart;
-    if (plotting) {
-        chart.xTitle = AxisTitle(first, *settings);
-        chart.yTitle = AxisTitle(unknown, *settings);
-        for (const Quantity q : engine::kAllQuantities) {
-            const auto& m = spec.fixed[engine::Index(q)];
-            if (!m) continue;
-            const double value = static_cast<double>(
-                m->number * engine::ConversionFactor(m->unit, engine::AnswerUnit(q, *settings)));
-            chart.title += (chart.title.empty() ? "" : ", ") + ValueText(q, value, *settings);
-        }
-        if (spec.axes.size() == 1 || zip) {
-            chart.series.push_back({std::string(engine::Info(unknown).name), {}, {}, false});
-            chart.legend = false;
-        }
-    }
+    if (plotting) chart = plot::SweepChart(spec);
     engine::RunSweep(spec, [&](const engine::SweepRow& row) {
         if (!written) return;
         csv.AppendRow(row, text);
@@ -152,14 +121,7 @@ int RunSweepCommand(int argc, const char* const* argv) {
             text.clear();
         }
         if (row.result.status != engine::Status::solved) ++unanswered;
-        if (!plotting) return;
-        if (spec.axes.size() > 1 && !zip && row.index[0] == 0) {
-            const Quantity second = spec.axes[1].quantity;
-            chart.series.push_back({ValueText(second, row.values[engine::Index(second)], *settings), {}, {}, false});
-        }
-        plot::ChartSeries& series = chart.series[static_cast<std::size_t>(row.index[1])];
-        series.x.push_back(row.values[engine::Index(first)]);
-        series.y.push_back(row.values[engine::Index(unknown)]);
+        if (plotting) plot::AddSweepRow(chart, spec, row);
     });
     if (written) written = sink.Write(text);
     const int closed = output.empty() ? 0 : ::close(fd);

@@ -285,17 +285,18 @@ CompareTab::CompareTab(ShellsModel* shells, CompareModel* model, QWidget* parent
     weightLabel_->setBuddy(weight_);
     fixedLabel_->setBuddy(fixed_);
 
-    connect(diameter_, &QLineEdit::textEdited, this,
+    // Any change counts, typed or set by assistive technology.
+    connect(diameter_, &QLineEdit::textChanged, this,
             [this](const QString& t) { model_->SetCommon(Quantity::diameter, t); });
-    connect(weight_, &QLineEdit::textEdited, this,
+    connect(weight_, &QLineEdit::textChanged, this,
             [this](const QString& t) { model_->SetCommon(Quantity::weight, t); });
-    connect(kfactor_, &QLineEdit::textEdited, this,
+    connect(kfactor_, &QLineEdit::textChanged, this,
             [this](const QString& t) { model_->SetCommon(Quantity::kfactor, t); });
     connect(varied_, &QComboBox::activated, this, [this](int item) {
         model_->SetVaried(static_cast<Quantity>(varied_->itemData(item).toInt()));
     });
-    connect(fixed_, &QLineEdit::textEdited, model_, &CompareModel::SetFixed);
-    connect(values_, &QLineEdit::textEdited, model_, &CompareModel::SetValues);
+    connect(fixed_, &QLineEdit::textChanged, model_, &CompareModel::SetFixed);
+    connect(values_, &QLineEdit::textChanged, model_, &CompareModel::SetValues);
 
     table_ = NewTableView(model_, "compareTable", "Comparison table");
     chart_ = NewChartPanel("compareChart", "Comparison chart",
@@ -342,7 +343,11 @@ void CompareTab::ShowModel() {
         data.xTitle = title(table.varied);
         data.yTitle =
             "thickness perforated (" + Symbol(Quantity::thickness, units).toStdString() + ")";
-        data.title = "Thickness perforated, by shell";
+        // The condition held fixed and the K convention, as the Sweep's chart names them.
+        data.title = "thickness perforated against " + std::string(engine::Info(table.varied).name) + " at " +
+                     std::string(engine::Info(table.fixed).name) + " " + engine::SixDigits(table.fixedValue) + " " +
+                     std::string(engine::Info(table.fixedUnit).symbol) + ", by shell (" +
+                     std::string(engine::Name(model_->Settings().kConvention)) + " K)";
         for (std::size_t s = 0; s < table.shells.size(); ++s) {
             plot::ChartSeries series;
             series.name = table.shells[s];

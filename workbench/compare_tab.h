@@ -60,6 +60,7 @@ public:
     const engine::CompareSection& Section() const { return document_->Scenario().compare; }
     const engine::CompareTable& Table() const { return table_; }
     engine::UnitSystem Units() const { return document_->Scenario().settings.units; }
+    const engine::SettingsSection& Settings() const { return document_->Scenario().settings; }
 
     // `which`: diameter, weight or kfactor for the common values.
     void SetCommon(engine::Quantity which, const QString& text);

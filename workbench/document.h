@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "engine/study/scenario.h"
+#include "engine/study/unit_switch.h"
 
 namespace demarre::workbench {
 
@@ -25,6 +26,9 @@ public:
     // For the models' edits: call Changed() after each.
     engine::Scenario& Edit() { return scenario_; }
     void Changed();
+    // Converts values between units for the models, remembering the typed
+    // texts so that converting back gives them again.
+    engine::UnitSwitch& Conversions() { return conversions_; }
 
     QString Path() const { return path_; }
     bool IsModified() const { return modified_; }
@@ -47,6 +51,7 @@ private:
     void SetState(const QString& path, bool modified);
 
     engine::Scenario scenario_;
+    engine::UnitSwitch conversions_;
     QString path_;
     bool modified_ = false;
 };

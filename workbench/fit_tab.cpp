@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QColor>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -68,6 +69,12 @@ void FitModel::SetFree(Exponent which, bool free) {
     document_->Changed();
 }
 
+void FitModel::SetColumnUnits(engine::UnitSystem units) {
+    if (Section().columnUnits == units) return;
+    document_->Edit().fit.columnUnits = units;
+    document_->Changed();
+}
+
 QVariant FitModel::data(const QModelIndex& index, int role) const {
     const bool outlier = index.isValid() && static_cast<std::size_t>(index.row()) < view_.residuals.size() &&
                          view_.residuals[static_cast<std::size_t>(index.row())].outlier;
@@ -97,8 +104,13 @@ FitTab::FitTab(FitModel* model, QWidget* parent) : Tab(parent), model_(model) {
     path_ = new QLineEdit;
     path_->setObjectName("csvPath");
     path_->setAccessibleName("CSV file");
-    path_->setReadOnly(true);
-    path_->setPlaceholderText(tr("no file: open one, or drop it on the window"));
+    path_->setPlaceholderText(tr("type a path and press Enter, open one, or drop it on the window"));
+    // Enter opens the path typed; a path that cannot be used stays in the
+    // field beside the message saying why, to be mended.
+    connect(path_, &QLineEdit::returnPressed, this, [this] {
+        const QString typed = path_->text().trimmed();
+        if (!typed.isEmpty()) OpenCsv(typed);
+    });
     auto* open = new QPushButton(tr("&Open CSV…"));
     open->setObjectName("openCsv");
     open->setAccessibleName("Open CSV");
@@ -106,6 +118,20 @@ FitTab::FitTab(FitModel* model, QWidget* parent) : Tab(parent), model_(model) {
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(path_, 1);
     fileRow->addWidget(open);
+    // A fact about the file: switching the study's units leaves it be.
+    columnUnits_ = new QComboBox;
+    columnUnits_->setObjectName("columnUnits");
+    columnUnits_->setAccessibleName("Bare columns in");
+    columnUnits_->addItems({Units(engine::UnitSystem::metric), Units(engine::UnitSystem::imperial)});
+    connect(columnUnits_, &QComboBox::activated, this, [this](int item) {
+        model_->SetColumnUnits(item == 0 ? engine::UnitSystem::metric : engine::UnitSystem::imperial);
+    });
+    auto* columnsLabel = new QLabel(tr("&Bare columns in:"));
+    columnsLabel->setBuddy(columnUnits_);
+    auto* columnsRow = new QHBoxLayout;
+    columnsRow->addWidget(columnsLabel);
+    columnsRow->addWidget(columnUnits_);
+    columnsRow->addStretch();
 
     auto* freeBox = new QGroupBox(tr("Free exponents (fitted; the others are given)"));
     auto* freeRow = new QHBoxLayout(freeBox);
@@ -148,10 +174,11 @@ FitTab::FitTab(FitModel* model, QWidget* parent) : Tab(parent), model_(model) {
 
     auto* left = new QVBoxLayout;
     left->addWidget(new QLabel(tr("Observed strikes, one shot a row (diameter, weight, angle, thickness, "
-                                  "strike columns; a unit suffix such as _mm or a bare name in the "
-                                  "units below):")));
+                                  "strike columns; a unit suffix such as _mm, or a bare name in the "
+                                  "units chosen below):")));
     left->itemAt(0)->widget()->setProperty("wordWrap", true);
     left->addLayout(fileRow);
+    left->addLayout(columnsRow);
     left->addWidget(freeBox);
     left->addWidget(settings_);
     left->addWidget(status_);
@@ -198,9 +225,9 @@ void FitTab::ShowModel() {
     for (int i = 0; i < 3; ++i) free_[i]->setChecked(free[i]);
 
     const engine::SettingsSection& s = model_->Settings();
-    settings_->setText(tr("Bare columns in %1 units; %2 K; given exponents %3. (Set on the Solve tab.)")
-                           .arg(Units(s.units), QString::fromUtf8(engine::Name(s.kConvention).data()),
-                                Exponents(s.exponents)));
+    columnUnits_->setCurrentIndex(section.columnUnits == engine::UnitSystem::metric ? 0 : 1);
+    settings_->setText(tr("%1 K; given exponents %2. (Set on the Solve tab.)")
+                           .arg(QString::fromUtf8(engine::Name(s.kConvention).data()), Exponents(s.exponents)));
     status_->setText(section.csv.empty()          ? tr("Open a CSV file of observed strikes, or drop one on the window.")
                      : !view.error.empty()        ? QString::fromStdString(view.error)
                      : view.result.rowsUsed == 1 ? tr("1 row used")

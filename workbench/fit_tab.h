@@ -13,6 +13,7 @@
 #include "workbench/tab.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -41,6 +42,8 @@ public:
     // nothing; the returned text says why (empty on success).
     QString Open(const QString& path);
     void SetFree(Exponent which, bool free);
+    // The units the file's bare columns are read in.
+    void SetColumnUnits(engine::UnitSystem units);
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
@@ -78,6 +81,7 @@ private:
 
     FitModel* model_;
     QLineEdit* path_;
+    QComboBox* columnUnits_;
     std::array<QCheckBox*, 3> free_{};
     QLabel* settings_;
     QLabel* status_;

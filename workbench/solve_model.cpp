@@ -90,7 +90,7 @@ bool SolveModel::setData(const QModelIndex& index, const QVariant& value, int ro
         // The solved row's answer converts by itself; a given value is
         // converted so that it stays the same quantity.
         if (q != Unknown())
-            row.text = engine::ConvertText(row.text, engine::Info(q).kind, row.unit, *unit);
+            row.text = document_->Conversions().Value(row.text, engine::Info(q).kind, row.unit, *unit);
         row.unit = *unit;
     }
     Edited();
@@ -123,17 +123,9 @@ void SolveModel::SetUnknown(Quantity q) {
 }
 
 void SolveModel::SetUnits(engine::UnitSystem system) {
-    engine::Scenario& s = document_->Edit();
-    if (s.settings.units == system) return;
-    s.settings.units = system;
-    for (const Quantity q : engine::kAllQuantities) {
-        const engine::Kind kind = engine::Info(q).kind;
-        if (kind == engine::Kind::factor) continue;
-        engine::SolveRow& row = s.solve.rows[engine::Index(q)];
-        const engine::Unit unit = engine::DefaultUnit(kind, system);
-        if (q != s.solve.unknown) row.text = engine::ConvertText(row.text, kind, row.unit, unit);
-        row.unit = unit;
-    }
+    if (Settings().units == system) return;
+    // Every tab's values are converted, so no answer anywhere changes.
+    document_->Edit() = document_->Conversions().Switch(document_->Scenario(), system);
     Edited();
 }
 

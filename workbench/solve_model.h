@@ -41,7 +41,8 @@ public:
     void SetUnknown(engine::Quantity q);
 
     const engine::SettingsSection& Settings() const { return document_->Scenario().settings; }
-    // Switches every row to the system's units, converting the values.
+    // Switches the study to the system's units: the rows take its units and
+    // every value on every tab is converted, so no answer changes.
     void SetUnits(engine::UnitSystem system);
     void SetKConvention(engine::UnitSystem system);
     // `which`: 0 diameter, 1 thickness, 2 weight, 3 obliquity.

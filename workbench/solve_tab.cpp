@@ -71,7 +71,10 @@ SolveTab::SolveTab(SolveModel* model, QWidget* parent) : Tab(parent), model_(mod
         grid->addWidget(row.unit, i + 1, 2);
         grid->addWidget(row.solveFor, i + 1, 3, Qt::AlignCenter);
 
-        connect(row.value, &QLineEdit::textEdited, this, [this, q](const QString& text) {
+        // textChanged, not textEdited: a value set by a screen reader or voice
+        // control (which sets the text) must count as typing. Text the model
+        // shows comes back unchanged and so changes nothing.
+        connect(row.value, &QLineEdit::textChanged, this, [this, q](const QString& text) {
             model_->setData(model_->Index(q, SolveModel::kValue), text);
         });
         connect(row.unit, &QComboBox::activated, this, [this, q](int item) {
@@ -106,7 +109,7 @@ SolveTab::SolveTab(SolveModel* model, QWidget* parent) : Tab(parent), model_(mod
         exponents_[i]->setObjectName(exponentNames[i].first);
         exponents_[i]->setAccessibleName(exponentNames[i].second);
         form->addRow(exponentNames[i].second + ":", exponents_[i]);
-        connect(exponents_[i], &QLineEdit::textEdited, this,
+        connect(exponents_[i], &QLineEdit::textChanged, this,
                 [this, i](const QString& text) { model_->SetExponent(i, text); });
     }
     auto* classic = new QPushButton(tr("C&lassic"));

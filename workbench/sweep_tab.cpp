@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "chart/sweep_chart.h"
 #include "workbench/chart_panel.h"
 #include "workbench/solve_tab.h"
 
@@ -26,14 +27,6 @@ void AddQuantities(QComboBox* box) {
 
 void ShowText(QLineEdit* edit, const QString& text) {
     if (edit->text() != text) edit->setText(text);
-}
-
-// "strike (m/s)"
-std::string AxisTitle(Quantity q, engine::Unit unit) {
-    std::string title(engine::Info(q).name);
-    if (unit != engine::Unit::none)
-        title.append(" (").append(engine::Info(unit).symbol).append(")");
-    return title;
 }
 
 }  // namespace
@@ -63,10 +56,14 @@ void SweepModel::SetAxis(int axis, Quantity q, const QString& values) {
 void SweepModel::SetSecondAxis(bool on) {
     auto& vary = document_->Edit().sweep.vary;
     if (on == (vary.size() > 1)) return;
+    const engine::SettingsSection& settings = document_->Scenario().settings;
     if (on) {
-        vary.push_back(secondAxis_);
+        engine::SweepAxis axis = secondAxis_;
+        axis.values = document_->Conversions().AxisField(axis.quantity, axis.values, secondAxisSettings_, settings);
+        vary.push_back(axis);
     } else {
         secondAxis_ = vary[1];
+        secondAxisSettings_ = settings;
         vary.resize(1);
     }
     document_->Changed();
@@ -87,7 +84,12 @@ void SweepModel::SetWide(bool wide) {
 
 void SweepModel::Evaluate() {
     const engine::Scenario& s = document_->Scenario();
-    table_ = engine::EvaluateSweep(s.sweep, s.settings, kMaxPoints);
+    const engine::SweepReading reading = engine::ReadSweep(s.sweep, s.settings);
+    chart_ = reading.spec ? plot::SweepChart(*reading.spec) : plot::ChartData{};
+    table_ = engine::EvaluateSweep(s.sweep, s.settings, kMaxPoints, [&](const engine::SweepRow& row) {
+        plot::AddSweepRow(chart_, *reading.spec, row);
+    });
+    if (!table_.error.empty()) chart_ = {};
     SetCsv(table_.csv);
     emit evaluated();
 }
@@ -122,7 +124,8 @@ SweepTab::SweepTab(SweepModel* model, QWidget* parent) : Tab(parent), model_(mod
                 model_->SetAxis(axis, static_cast<Quantity>(id), axisValues_[axis]->text());
         };
         connect(axisQuantity_[axis], &QComboBox::activated, this, send);
-        connect(axisValues_[axis], &QLineEdit::textEdited, this, send);
+        // Any change counts, typed or set by assistive technology.
+        connect(axisValues_[axis], &QLineEdit::textChanged, this, send);
     }
 
     auto* fixedBox = new QGroupBox(tr("Fixed values"));
@@ -135,7 +138,7 @@ SweepTab::SweepTab(SweepModel* model, QWidget* parent) : Tab(parent), model_(mod
         fixedLabels_[i] = new QLabel;
         fixedLabels_[i]->setBuddy(fixed_[i]);
         fixedForm->addRow(fixedLabels_[i], fixed_[i]);
-        connect(fixed_[i], &QLineEdit::textEdited, this,
+        connect(fixed_[i], &QLineEdit::textChanged, this,
                 [this, q](const QString& text) { model_->SetFixed(q, text); });
     }
 
@@ -204,25 +207,7 @@ void SweepTab::ShowModel() {
     status_->setText(table.error.empty() ? tr("%n row(s)", nullptr, model_->rowCount())
                                          : QString::fromStdString(table.error));
 
-    plot::ChartData data;
-    if (table.error.empty()) {
-        data.xTitle = AxisTitle(table.x, table.xUnit);
-        data.yTitle = AxisTitle(table.y, table.yUnit);
-        data.title = std::string(engine::Info(table.y).name) + " against " +
-                     std::string(engine::Info(table.x).name);
-        data.legend = table.lines.size() > 1;
-        for (std::size_t i = 0; i < table.lines.size(); ++i) {
-            plot::ChartSeries series;
-            series.name = table.lineNames[i].empty() ? std::string(engine::Info(table.y).name)
-                                                     : table.lineNames[i];
-            for (const auto& [x, y] : table.lines[i]) {
-                series.x.push_back(x);
-                series.y.push_back(y);
-            }
-            data.series.push_back(std::move(series));
-        }
-    }
-    chart_->Show(data);
+    chart_->Show(model_->Chart());
 }
 
 QString SweepTab::ExportFilters() const { return TableOrChartFilters(); }

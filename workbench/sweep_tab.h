@@ -7,6 +7,7 @@
 #include <array>
 
 #include "engine/study/study.h"
+#include "chart/chart_data.h"
 #include "workbench/csv_table_model.h"
 #include "workbench/document.h"
 #include "workbench/tab.h"
@@ -34,6 +35,8 @@ public:
 
     const engine::SweepSection& Section() const { return document_->Scenario().sweep; }
     const engine::SweepTable& Table() const { return table_; }
+    // The chart `demarre-cli sweep --plot` draws for the same values.
+    const plot::ChartData& Chart() const { return chart_; }
     engine::UnitSystem Units() const { return document_->Scenario().settings.units; }
 
     void SetUnknown(engine::Quantity q);
@@ -51,8 +54,11 @@ private:
 
     Document* document_;
     engine::SweepTable table_;
-    // The second axis's last entry, brought back when it is switched on again.
+    plot::ChartData chart_;
+    // The second axis's last entry, brought back when it is switched on
+    // again, and the settings it was typed under (the units may change meanwhile).
     engine::SweepAxis secondAxis_ = {engine::Quantity::angle, "0,30,45"};
+    engine::SettingsSection secondAxisSettings_;
 };
 
 class SweepTab : public Tab {

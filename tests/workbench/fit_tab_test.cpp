@@ -77,6 +77,7 @@ private slots:
     void ABadFileIsRefusedAndTheFitShownStays_data();
     void ABadFileIsRefusedAndTheFitShownStays();
     void ADroppedCsvOpensInTheFitTab();
+    void APathTypedAndEnteredOpens();
     void ExportAndCopyGiveTheCommandLinesFiles();
     void TheFitSurvivesASaveAndOpenRoundTrip();
 };
@@ -187,6 +188,27 @@ void FitTabTest::ABadFileIsRefusedAndTheFitShownStays() {
     QCOMPARE(Results(w), results);
     QCOMPARE(w.Text("csvPath"), shownPath);
     QVERIFY(w.Find<QCheckBox>("freeWeight")->isChecked());
+}
+
+void FitTabTest::APathTypedAndEnteredOpens() {
+    Workbench w;
+    QVERIFY(w.Show());
+    Tab(w);
+    w.Enter("csvPath", kShots);
+    QVERIFY(Results(w).isEmpty());  // not before Enter
+    w.Press(Qt::Key_Return);
+    QCOMPARE(Results(w), Cli({"fit", kShots}).out);
+
+    // A path that cannot be used is refused and stays to be mended.
+    const QString results = Results(w);
+    w.Enter("csvPath", File("nowhere.csv"));
+    SeenBox seen;
+    AnswerNextBox(seen);
+    w.Press(Qt::Key_Return);
+    QVERIFY(seen.shown);
+    QVERIFY2(seen.text.contains("nowhere.csv"), qPrintable(seen.text));
+    QCOMPARE(Results(w), results);
+    QCOMPARE(w.Text("csvPath"), File("nowhere.csv"));
 }
 
 void FitTabTest::ADroppedCsvOpensInTheFitTab() {

@@ -78,9 +78,9 @@ void SolveTabTest::UnitsSelectorConvertsTheShownValues() {
     QVERIFY(w.Show());
     w.Pick("units", "I");
     QCOMPARE(w.Text("units"), QString("Imperial"));
-    QCOMPARE(w.Text("diameterValue"), QString("2.24409448819"));
+    QCOMPARE(w.Text("diameterValue"), QString("2.2440944881889764"));
     QCOMPARE(w.Text("diameterUnit"), QString("in"));
-    QCOMPARE(w.Text("weightValue"), QString("6.92251503261"));
+    QCOMPARE(w.Text("weightValue"), QString("6.9225150326051565"));
     QCOMPARE(w.Text("weightUnit"), QString("lb"));
     QCOMPARE(w.Text("angleUnit"), QString("deg"));
     QCOMPARE(w.Result(), QString("strike 3195 ft/s"));

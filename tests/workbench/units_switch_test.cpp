@@ -1,0 +1,142 @@
+// The Units selector changes how every value is written, never what it is:
+// each tab's answers are the same physical numbers before and after a switch,
+// both ways, and the values come back as typed.
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <cmath>
+
+#include "engine/core/units.h"
+#include "workbench/fit_tab.h"
+#include "workbench/solve_model.h"
+#include "workbench_fixture.h"
+
+using demarre::testing::Cells;
+using demarre::testing::Workbench;
+
+namespace {
+
+// A table's cells in SI, from the units its column headers name
+// ("strike_ft_s", "thickness_in=57 mm AP"); text cells as they are.
+QStringList SiCells(const QString& csv) {
+    QStringList lines = csv.split('\n', Qt::SkipEmptyParts);
+    if (lines.isEmpty()) return {};
+    std::vector<double> factors;
+    for (QString header : lines.takeFirst().split(',')) {
+        header = header.section('=', 0, 0);
+        const auto unit = demarre::engine::UnitByColumnSuffix(header.section('_', 1).toStdString());
+        factors.push_back(unit ? static_cast<double>(demarre::engine::Info(*unit).inBase) : 1.0);
+    }
+    QStringList cells;
+    for (const QString& line : lines) {
+        const QStringList row = line.split(',');
+        for (int c = 0; c < row.size(); ++c) {
+            bool number = false;
+            const double value = row[c].toDouble(&number);
+            // Eleven digits: far past any display, short of the last bits
+            // that a conversion may move.
+            cells << (number ? QString::number(value * factors[c], 'g', 11) : row[c]);
+        }
+    }
+    return cells;
+}
+
+void ShowTab(Workbench& w, int index) { w.Find<QTabWidget>("tabs")->setCurrentIndex(index); }
+
+}  // namespace
+
+class UnitsSwitchTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir settings_;
+    QTemporaryDir files_;
+
+private slots:
+    void initTestCase() { demarre::testing::UsePrivateSettings(settings_); }
+    void init() { QSettings().clear(); }
+
+    void EveryTabAnswersTheSameBeforeAndAfterASwitch_data();
+    void EveryTabAnswersTheSameBeforeAndAfterASwitch();
+    void ARoundTripGivesBackTheValueTyped();
+};
+
+void UnitsSwitchTest::EveryTabAnswersTheSameBeforeAndAfterASwitch_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("metric, imperial, metric") << "M" << "I";
+    QTest::newRow("imperial, metric, imperial") << "I" << "M";
+}
+
+void UnitsSwitchTest::EveryTabAnswersTheSameBeforeAndAfterASwitch() {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    // A fit's file with bare columns: read in the units chosen for it,
+    // whatever the study's.
+    const QString shots = files_.filePath("bare.csv");
+    QFile file(shots);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("diameter,weight,angle,thickness,strike\n37,0.68,0,40,748.8\n47,1.5,30,50,766.9\n"
+               "57,3.14,0,80,853\n75,6.8,30,80,790\n88,10.2,0,120,830\n");
+    file.close();
+
+    Workbench w;
+    QVERIFY(w.Show());
+    w.Pick("units", first);
+    // Values typed on every tab in the first system: ranges, lists, fixed
+    // values, shells with their own diameters, weights and K.
+    ShowTab(w, 1);
+    w.Enter("firstValues", first == "M" ? "500:1000:50" : "1600:3300:100");
+    w.Enter("fixed_diameter", first == "M" ? "75" : "3");
+    w.Enter("fixed_weight", first == "M" ? "6.8" : "15");
+    ShowTab(w, 2);
+    w.Enter("commonDiameter", first == "M" ? "57" : "2.25");
+    w.Enter("commonWeight", first == "M" ? "3.14" : "7");
+    w.Enter("comparedValues", first == "M" ? "400:900:100" : "1300:3000:300");
+    ShowTab(w, 3);
+    QVERIFY(w.window->findChild<demarre::workbench::FitTab*>()->OpenCsv(shots));
+    ShowTab(w, 0);
+
+    const auto answers = [&w] {
+        QStringList all;
+        const auto* solve = w.window->findChild<demarre::workbench::SolveModel*>();
+        const demarre::engine::Unit unit = w.window->GetDocument()->Scenario().solve.rows[5].unit;
+        all << w.Result().section(' ', 0, 0)  // the quantity solved
+            << QString::number(solve->View().answer * static_cast<double>(demarre::engine::Info(unit).inBase), 'g', 11);
+        all << SiCells(Cells(w.Find<QTableView>("sweepTable")->model()));
+        all << SiCells(Cells(w.Find<QTableView>("compareTable")->model()));
+        all << SiCells(Cells(w.Find<QTableView>("residualTable")->model()));
+        all << w.Find<QPlainTextEdit>("fitResults")->toPlainText();
+        return all;
+    };
+    const QStringList before = answers();
+    QVERIFY(before.size() > 100);
+
+    w.Pick("units", second);
+    QCOMPARE(answers(), before);
+    w.Pick("units", first);
+    QCOMPARE(answers(), before);
+}
+
+void UnitsSwitchTest::ARoundTripGivesBackTheValueTyped() {
+    Workbench w;
+    QVERIFY(w.Show());
+    w.Enter("diameterValue", "273.283966985694");
+    w.Pick("diameterUnit", "in");
+    w.Pick("diameterUnit", "mm");
+    QCOMPARE(w.Text("diameterValue"), QString("273.283966985694"));
+    w.Pick("units", "I");
+    w.Pick("units", "M");
+    QCOMPARE(w.Text("diameterValue"), QString("273.283966985694"));
+    QCOMPARE(w.Text("weightValue"), QString("3.14"));
+
+    ShowTab(w, 1);
+    w.Enter("firstValues", "500:1000:50");
+    w.Pick("units", "I");
+    QCOMPARE(w.Text("firstValues"), QString("1640.4199475065616:3280.839895013123:164.04199475065616"));
+    w.Pick("units", "M");
+    QCOMPARE(w.Text("firstValues"), QString("500:1000:50"));
+}
+
+QTEST_MAIN(UnitsSwitchTest)
+#include "units_switch_test.moc"
