@@ -10,14 +10,16 @@ endif()
 set(wanted
   bin/demarre-cli
   share/bash-completion/completions/demarre-cli
-  share/doc/demarre/LICENSE)
+  share/doc/demarre/LICENSE
+  share/doc/demarre/README.md)
 if(MANUALS)
   list(APPEND wanted share/man/man1/demarre-cli.1)
 endif()
 if(GUI)
   list(APPEND wanted bin/demarre share/man/man1/demarre.1 share/applications/demarre.desktop
        share/icons/hicolor/32x32/apps/demarre.png
-       bin/demarre-workbench share/applications/demarre-workbench.desktop
+       bin/demarre-workbench share/man/man1/demarre-workbench.1
+       share/applications/demarre-workbench.desktop
        share/icons/hicolor/64x64/apps/demarre-workbench.png
        share/icons/hicolor/scalable/apps/demarre-workbench.svg)
 endif()

@@ -1,6 +1,7 @@
 #include "workbench/csv_table_model.h"
 
 #include "engine/study/study.h"
+#include "engine/core/units.h"
 
 namespace demarre::workbench {
 
@@ -25,11 +26,23 @@ int CsvTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(header_.size());
 }
 
+void CsvTableModel::SetDigits(int digits) {
+    if (digits == digits_) return;
+    digits_ = digits;
+    if (rowCount() > 0 && columnCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 QVariant CsvTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole && role != kExactTextRole)) return {};
     const auto& row = rows_[static_cast<std::size_t>(index.row())];
     const auto column = static_cast<std::size_t>(index.column());
-    return column < row.size() ? QString::fromStdString(row[column]) : QString();
+    const std::string cell = column < row.size() ? row[column] : std::string();
+    // Whole numbers (line numbers, counts) are shown as they are; a decimal
+    // is rounded for the eye only.
+    if (role == Qt::DisplayRole && digits_ > 0 && cell.find_first_of(".eE") != std::string::npos)
+        if (const auto number = engine::ParseNumber(cell))
+            return QString::number(*number, 'g', digits_);
+    return QString::fromStdString(cell);
 }
 
 QVariant CsvTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

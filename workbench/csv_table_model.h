@@ -2,7 +2,9 @@
 // A read-only table model over CSV text: the header line gives the column
 // titles, each further line a row. The Sweep and Compare tabs show their
 // engine-written CSV through it, so the table on screen is the file the
-// command line writes, cell for cell.
+// command line writes, cell for cell: the exact text is the cells'
+// kExactTextRole (what Copy and Export take), while the display rounds
+// decimals to a number of significant digits, a setting.
 
 #include <QAbstractTableModel>
 #include <string>
@@ -10,13 +12,21 @@
 
 namespace demarre::workbench {
 
+// A cell's text as written, unrounded; for Copy.
+inline constexpr int kExactTextRole = Qt::UserRole + 100;
+
 class CsvTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
+    static constexpr int kDefaultDigits = 6;
+
     void SetCsv(const std::string& csv);
     const std::string& Csv() const { return csv_; }
+    // Significant digits shown for decimals; 0 shows them as written.
+    void SetDigits(int digits);
+    int Digits() const { return digits_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -24,6 +34,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    int digits_ = kDefaultDigits;
     std::string csv_;
     std::vector<std::string> header_;
     std::vector<std::vector<std::string>> rows_;

@@ -11,6 +11,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName("demarre");
     QCoreApplication::setApplicationName("demarre-workbench");
+    QCoreApplication::setApplicationVersion(DEMARRE_VERSION);
     QGuiApplication::setApplicationDisplayName("DeMarre Workbench");
     QGuiApplication::setDesktopFileName("demarre-workbench");
     QApplication::setWindowIcon(QIcon(":/workbench/demarre-workbench.png"));
@@ -18,6 +19,7 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.setApplicationDescription("DeMarre Workbench: solve, sweep, compare shells and fit.");
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addPositionalArgument("scenario", "A study to open (*.demarre.json).", "[scenario]");
     parser.process(application);
 

@@ -1,6 +1,7 @@
 #include "workbench/main_window.h"
 
 #include <QAbstractItemView>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -8,6 +9,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -28,6 +30,7 @@ namespace {
 
 constexpr const char* kLastScenarioKey = "lastScenario";
 constexpr const char* kGeometryKey = "geometry";
+constexpr const char* kTableDigitsKey = "tableDigits";
 const QString kScenarioFilter = QObject::tr("DeMarre scenarios (*.demarre.json);;All files (*)");
 
 }  // namespace
@@ -38,28 +41,53 @@ MainWindow::MainWindow(const QString& file, QWidget* parent) : QMainWindow(paren
     tabs_->setObjectName("tabs");
     tabs_->setAccessibleName("Tabs");
     // In the order of Scenario::currentTab.
+    auto* sweep = new SweepModel(&document_, this);
+    auto* compare = new CompareModel(&document_, this);
+    auto* fit = new FitModel(&document_, this);
+    tables_ = {sweep, compare, fit};
     tabs_->addTab(new SolveTab(solveModel_), tr("&Solve"));
-    tabs_->addTab(new SweepTab(new SweepModel(&document_, this)), tr("S&weep"));
-    tabs_->addTab(
-        new CompareTab(new ShellsModel(&document_, this), new CompareModel(&document_, this)),
-        tr("Co&mpare"));
-    fitTab_ = new FitTab(new FitModel(&document_, this));
+    tabs_->addTab(new SweepTab(sweep), tr("S&weep"));
+    tabs_->addTab(new CompareTab(new ShellsModel(&document_, this), compare), tr("Co&mpare"));
+    fitTab_ = new FitTab(fit);
     tabs_->addTab(fitTab_, tr("F&it"));
     setCentralWidget(tabs_);
     setAcceptDrops(true);
 
-    QMenu* fileMenu = menuBar()->addMenu(tr("&File"));
-    fileMenu->addAction(tr("&New"), QKeySequence::New, this, &MainWindow::NewStudy);
-    fileMenu->addAction(tr("&Open…"), QKeySequence::Open, this, &MainWindow::OpenWithDialog);
-    fileMenu->addAction(tr("&Save"), QKeySequence::Save, this, &MainWindow::Save);
-    fileMenu->addAction(tr("Save &As…"), QKeySequence::SaveAs, this, &MainWindow::SaveAsWithDialog);
-    fileMenu->addSeparator();
-    exportAction_ = fileMenu->addAction(tr("&Export…"), QKeySequence(tr("Ctrl+E")), this,
-                                        &MainWindow::ExportWithDialog);
-    fileMenu->addSeparator();
-    fileMenu->addAction(tr("&Quit"), QKeySequence::Quit, this, &QWidget::close);
-    QMenu* editMenu = menuBar()->addMenu(tr("&Edit"));
-    editMenu->addAction(tr("&Copy"), QKeySequence::Copy, this, &MainWindow::Copy);
+    // The keys are written out rather than taken from the platform's
+    // standard ones, which some platforms leave empty (Save As among them).
+    fileMenu_ = menuBar()->addMenu(tr("&File"));
+    fileMenu_->addAction(tr("&New"), QKeySequence(tr("Ctrl+N")), this, &MainWindow::NewStudy);
+    fileMenu_->addAction(tr("&Open…"), QKeySequence(tr("Ctrl+O")), this, &MainWindow::OpenWithDialog);
+    fileMenu_->addAction(tr("&Save"), QKeySequence(tr("Ctrl+S")), this, &MainWindow::Save);
+    fileMenu_->addAction(tr("Save &As…"), QKeySequence(tr("Ctrl+Shift+S")), this,
+                         &MainWindow::SaveAsWithDialog);
+    fileMenu_->addSeparator();
+    exportAction_ = fileMenu_->addAction(tr("&Export…"), QKeySequence(tr("Ctrl+E")), this,
+                                         &MainWindow::ExportWithDialog);
+    fileMenu_->addSeparator();
+    fileMenu_->addAction(tr("&Quit"), QKeySequence(tr("Ctrl+Q")), this, &QWidget::close);
+    editMenu_ = menuBar()->addMenu(tr("&Edit"));
+    editMenu_->addAction(tr("&Copy"), QKeySequence::Copy, this, &MainWindow::Copy);
+    // How many digits the tables show is the person's, not the study's: kept
+    // between runs. Copy and Export take every digit whatever is shown.
+    QMenu* viewMenu = menuBar()->addMenu(tr("&View"));
+    QMenu* digitsMenu = viewMenu->addMenu(tr("Table &digits"));
+    auto* digitsGroup = new QActionGroup(this);
+    const int digits = QSettings().value(kTableDigitsKey, CsvTableModel::kDefaultDigits).toInt();
+    for (const int n : {3, 4, 6, 8, 10, 12, 15, 0}) {
+        QAction* action = digitsMenu->addAction(n == 0 ? tr("&All (as written)") : tr("%1 significant").arg(n));
+        action->setCheckable(true);
+        action->setChecked(n == digits);
+        action->setData(n);
+        digitsGroup->addAction(action);
+        connect(action, &QAction::triggered, this, [this, n] { SetTableDigits(n); });
+    }
+    SetTableDigits(digits);
+    QMenu* helpMenu = menuBar()->addMenu(tr("&Help"));
+    helpMenu->addAction(tr("&Keys"), QKeySequence(tr("F1")), this, &MainWindow::ShowKeys);
+    helpMenu->addAction(tr("&Read Me"), this, &MainWindow::ShowReadme);
+    helpMenu->addAction(tr("&About DeMarre Workbench"), this, &MainWindow::ShowAbout);
+    qApp->installEventFilter(this);
 
     connect(&document_, &Document::stateChanged, this, &MainWindow::UpdateTitle);
     connect(&document_, &Document::replaced, this, [this] {
@@ -199,6 +227,78 @@ void MainWindow::Copy() {
     const QString tsv = SelectionAsTsv(view);
     if (!tsv.isEmpty()) QGuiApplication::clipboard()->setText(tsv);
 }
+
+void MainWindow::SetTableDigits(int digits) {
+    for (CsvTableModel* table : tables_) table->SetDigits(digits);
+    QSettings().setValue(kTableDigitsKey, digits);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // A text field claims Ctrl+E (end of line) before the menu's shortcut
+    // sees it; declining the claim lets Export run, as the menu promises.
+    if (event->type() == QEvent::ShortcutOverride && isActiveWindow()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (QKeySequence(key->keyCombination()) == exportAction_->shortcut() &&
+            (qobject_cast<QLineEdit*>(watched) || qobject_cast<QPlainTextEdit*>(watched))) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+QString MainWindow::KeysText() const {
+    QStringList lines;
+    for (const QMenu* menu : {fileMenu_, editMenu_})
+        for (const QAction* action : menu->actions())
+            if (!action->shortcut().isEmpty())
+                lines << action->shortcut().toString(QKeySequence::NativeText) + "\t" +
+                             action->text().remove('&').remove(QString::fromUtf8("…"));
+    lines << tr("F1\tthis list of keys")
+          << tr("Alt+S, Alt+W, Alt+M, Alt+I\tthe Solve, Sweep, Compare and Fit tabs")
+          << tr("Ctrl+Tab, Ctrl+Shift+Tab\tthe next and the previous tab")
+          << tr("Tab, Shift+Tab\tthe next and the previous control")
+          << tr("Alt+underlined letter\tthe control or menu it names")
+          << tr("Up, Down\ta selector's entries or a group's buttons")
+          << tr("Enter\tin the Fit tab's file field: open the file typed");
+    return lines.join('\n');
+}
+
+QString MainWindow::ReadmePath() {
+    // Installed with the program; in a build tree, the source's own.
+    for (const QString& path : {QString::fromUtf8(DEMARRE_INSTALLED_README), QString::fromUtf8(DEMARRE_SOURCE_README)})
+        if (QFileInfo::exists(path)) return path;
+    return QString::fromUtf8(DEMARRE_INSTALLED_README);
+}
+
+QString MainWindow::AboutText() {
+    return tr("DeMarre Workbench %1\n\n"
+              "Solves, sweeps, compares and fits the DeMarre relation "
+              "V = K·d^D·b^B/(m^M·cos^A θ).\n\n"
+              "Licence: GNU General Public License, version 3 or later (GPL-3.0-or-later). "
+              "It comes with no warranty; the licence's text is installed beside the README.")
+        .arg(QString::fromUtf8(DEMARRE_VERSION));
+}
+
+void MainWindow::ShowKeys() {
+    QMessageBox box(QMessageBox::NoIcon, tr("Keys"), tr("Keys of the DeMarre Workbench"), QMessageBox::Close,
+                    this);
+    QString text = KeysText();
+    box.setInformativeText(text.replace('\t', QStringLiteral(" — ")));
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box.exec();
+}
+
+void MainWindow::ShowReadme() {
+    QMessageBox box(QMessageBox::Information, tr("Read Me"),
+                    tr("The README describes every tab, the keys, the study files and the command line:\n\n%1")
+                        .arg(QDir::toNativeSeparators(ReadmePath())),
+                    QMessageBox::Close, this);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box.exec();
+}
+
+void MainWindow::ShowAbout() { QMessageBox::about(this, tr("About DeMarre Workbench"), AboutText()); }
 
 void MainWindow::UpdateTitle() {
     // "study.demarre.json* — DeMarre Workbench"; an unsaved new study is

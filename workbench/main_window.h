@@ -1,9 +1,10 @@
 #pragma once
-// The workbench's main window: the tabs over one Document, the File and
-// Edit menus, the title with the file's name and unsaved mark, and the
+// The workbench's main window: the tabs over one Document, the File, Edit
+// and Help menus, the title with the file's name and unsaved mark, and the
 // memory of the last study and the window's geometry between runs.
 
 #include <QMainWindow>
+#include <vector>
 
 #include "workbench/document.h"
 
@@ -12,6 +13,7 @@ class QTabWidget;
 
 namespace demarre::workbench {
 
+class CsvTableModel;
 class FitTab;
 class SolveModel;
 class Tab;
@@ -30,9 +32,20 @@ public:
     bool Open(const QString& path);
     bool SaveTo(const QString& path);
     bool ExportTo(const QString& path);
+    // Significant digits the tables show (0: as written); kept between runs.
+    void SetTableDigits(int digits);
+
+    // The Help menu's texts: every key the window answers to, where the
+    // README is, and the version and licence.
+    QString KeysText() const;
+    static QString ReadmePath();
+    static QString AboutText();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Lets the window's own shortcuts through from text fields (Ctrl+E is
+    // end-of-line there otherwise).
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // A CSV file dropped on the window opens in the Fit tab.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -44,6 +57,9 @@ private:
     bool SaveAsWithDialog();
     void ExportWithDialog();
     void Copy();
+    void ShowKeys();
+    void ShowReadme();
+    void ShowAbout();
     void UpdateTitle();
     void UpdateActions();
     // Asks whether to save unsaved changes; false when the person cancels.
@@ -55,6 +71,9 @@ private:
     QTabWidget* tabs_;
     FitTab* fitTab_;
     QAction* exportAction_;
+    QMenu* fileMenu_;
+    QMenu* editMenu_;
+    std::vector<CsvTableModel*> tables_;
 };
 
 }  // namespace demarre::workbench

@@ -65,6 +65,11 @@ QString WriteText(const QString& path, const std::string& text) {
     return {};
 }
 
+QString ExactText(const QModelIndex& cell) {
+    const QVariant exact = cell.data(kExactTextRole);
+    return exact.isValid() ? exact.toString() : cell.data(Qt::DisplayRole).toString();
+}
+
 QString SelectionAsTsv(const QAbstractItemView* view) {
     const QModelIndexList cells =
         view->selectionModel() ? view->selectionModel()->selectedIndexes() : QModelIndexList{};
@@ -78,7 +83,7 @@ QString SelectionAsTsv(const QAbstractItemView* view) {
     }
     QList<QStringList> grid(bottom - top + 1, QStringList(right - left + 1));
     for (const QModelIndex& cell : cells)
-        grid[cell.row() - top][cell.column() - left] = cell.data(Qt::DisplayRole).toString();
+        grid[cell.row() - top][cell.column() - left] = ExactText(cell);
     QString text;
     for (const QStringList& row : grid) text += row.join('\t') + '\n';
     return text;

@@ -9,6 +9,7 @@
 
 class QAbstractItemModel;
 class QAbstractItemView;
+class QModelIndex;
 class QTableView;
 
 namespace demarre::workbench {
@@ -51,8 +52,13 @@ void PutSideBySide(QWidget* tab, QWidget* controls, QWidget* table, QWidget* cha
 // Writes `text` to the file at `path`; returns why not on failure.
 QString WriteText(const QString& path, const std::string& text);
 
+// A cell's full text: its kExactTextRole where it has one (a table's
+// unrounded decimals), otherwise what it shows.
+QString ExactText(const QModelIndex& cell);
+
 // The selected cells of `view` as tab-separated lines (one per row, empty
-// cells where the selection has holes), ready to paste into a spreadsheet.
+// cells where the selection has holes), ready to paste into a spreadsheet,
+// at full precision.
 QString SelectionAsTsv(const QAbstractItemView* view);
 
 }  // namespace demarre::workbench

@@ -132,11 +132,21 @@ void TablesTest::CopyAndExportGiveWhatIsShown() {
         QItemSelection(view->model()->index(0, 0), view->model()->index(1, 1)),
         QItemSelectionModel::Select);
     w.Press(Qt::Key_C, Qt::ControlModifier);
-    const QString expected = view->model()->index(0, 0).data().toString() + "\t" +
-                             view->model()->index(0, 1).data().toString() + "\n" +
-                             view->model()->index(1, 0).data().toString() + "\t" +
-                             view->model()->index(1, 1).data().toString() + "\n";
+    // The table shows six significant digits; Copy takes every digit.
+    const auto exact = [view](int row, int column) {
+        return view->model()->index(row, column).data(demarre::workbench::kExactTextRole).toString();
+    };
+    const QString expected = exact(0, 0) + "\t" + exact(0, 1) + "\n" + exact(1, 0) + "\t" + exact(1, 1) + "\n";
     QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+    QVERIFY(exact(0, 1).size() > 10);
+    QCOMPARE(view->model()->index(0, 1).data().toString(), QString::number(exact(0, 1).toDouble(), 'g', 6));
+    // The digits shown are a setting, kept for the next run.
+    w.window->SetTableDigits(0);
+    QCOMPARE(view->model()->index(0, 1).data().toString(), exact(0, 1));
+    w.window->SetTableDigits(3);
+    QCOMPARE(view->model()->index(0, 1).data().toString(), QString::number(exact(0, 1).toDouble(), 'g', 3));
+    QCOMPARE(QSettings().value("tableDigits").toInt(), 3);
+    w.window->SetTableDigits(6);
 
     const QString csv = files_.filePath("compare.csv");
     QVERIFY(w.window->ExportTo(csv));

@@ -19,10 +19,13 @@
 #include <memory>
 
 #include "workbench/main_window.h"
+#include "workbench/csv_table_model.h"
+#include "workbench/tab.h"
 
 namespace demarre::testing {
 
-// A table as the CSV it shows, header first: what a person reads off it.
+// A table as the CSV it holds, header first, every cell to full precision
+// (what Copy and Export take; the display may round).
 inline QString Cells(const QAbstractItemModel* model) {
     QString text;
     for (int c = 0; c < model->columnCount(); ++c)
@@ -30,7 +33,7 @@ inline QString Cells(const QAbstractItemModel* model) {
     text += "\n";
     for (int r = 0; r < model->rowCount(); ++r) {
         for (int c = 0; c < model->columnCount(); ++c)
-            text += (c ? "," : "") + model->index(r, c).data().toString();
+            text += (c ? "," : "") + workbench::ExactText(model->index(r, c));
         text += "\n";
     }
     return text;
