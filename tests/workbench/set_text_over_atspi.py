@@ -76,10 +76,13 @@ def wait_for(what, attempts=100):
 
 def application(bus, process):
     """The accessible application of `process`, once it has registered."""
+    daemon = bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
+
     def registered():
         for app in Node(bus, REGISTRY).children():
             try:
-                if int(app.object.GetProcessId(dbus_interface="org.a11y.atspi.Application")) == process.pid:
+                owner = daemon.GetConnectionUnixProcessID(app.ref[0], dbus_interface="org.freedesktop.DBus")
+                if int(owner) == process.pid:
                     return app
             except dbus.DBusException:
                 pass
