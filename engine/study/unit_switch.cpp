@@ -1,5 +1,6 @@
 #include "engine/study/unit_switch.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace demarre::engine {
@@ -17,7 +18,8 @@ std::string Conversion(Kind kind, Unit from, Unit to) {
            std::string(Info(to).symbol);
 }
 
-// The text's value in `to`, or the text itself when it cannot be read: the
+// The text's value in `to`, or the text itself when it cannot be read (or
+// is out of a double's range): the
 // shortest decimal from 15 significant digits up that converts back to the
 // same double (25.4 mm is 1 in, not the 0.9999999999999999 that the double
 // nearest 25.4 gives), or failing that the converted double's own.
@@ -26,6 +28,8 @@ std::string Converted(std::string_view text, Kind kind, Unit from, Unit to) {
     const auto measure = ParseMeasure(Trimmed(text), kind, from, error);
     if (Trimmed(text).empty() || !measure) return std::string(text);
     const double converted = static_cast<double>(measure->number * ConversionFactor(measure->unit, to));
+    // A number too large for a double is kept as typed, for the checks to name.
+    if (!std::isfinite(converted)) return std::string(text);
     const long double back = ConversionFactor(to, measure->unit);
     for (const int digits : {15, 16}) {
         char buffer[40];
