@@ -7,6 +7,8 @@
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
+#include <QFontMetricsF>
+#include <QRegularExpression>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
@@ -49,9 +51,29 @@ void Render(QGraphicsScene& scene, QPainter& painter) {
 
 }  // namespace
 
+void FitTitle(QChart* chart, const std::string& title, qreal width) {
+    const QFontMetricsF metrics(chart->titleFont());
+    // Room for the chart's margins on either side.
+    const qreal room = std::max<qreal>(width - 60, 100);
+    QStringList lines;
+    QString line;
+    // Pieces end after ", " or ": ", which stay at the end of their line.
+    static const QRegularExpression pieceEnd("(?<=, )|(?<=: )");
+    for (const QString& piece : Text(title).split(pieceEnd, Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && metrics.horizontalAdvance(line + piece) > room) {
+            lines << line.trimmed();
+            line.clear();
+        }
+        line += piece;
+    }
+    if (!line.isEmpty()) lines << line.trimmed();
+    for (QString& l : lines) l = l.toHtmlEscaped();
+    chart->setTitle(lines.join("<br>"));
+}
+
 QChart* BuildChart(const ChartData& data) {
     auto* chart = new QChart;
-    chart->setTitle(Text(data.title));
+    FitTitle(chart, data.title, kWidth);
     chart->setAnimationOptions(QChart::NoAnimation);
     double xLow = std::numeric_limits<double>::infinity(), xHigh = -xLow;
     double yLow = xLow, yHigh = -xLow;

@@ -17,6 +17,10 @@ namespace demarre::plot {
 // The caller owns it (a QChartView takes it over).
 QChart* BuildChart(const ChartData& data);
 
+// Sets `chart`'s title to `title`, broken into lines after its commas and
+// colons where it would be wider than `width`, so that no part is cut off.
+void FitTitle(QChart* chart, const std::string& title, qreal width);
+
 // Renders `data` at 800 by 600 to `path`, as SVG when it ends in ".svg" and as
 // PNG when it ends in ".png" (any case). Needs a QApplication. False, with
 // `error` set, when the name has neither ending or the file cannot be written.

@@ -17,6 +17,7 @@ void ChartPanel::Show(const plot::ChartData& data) {
     QChart* old = chart();
     setChart(plot::BuildChart(data_));
     delete old;
+    plot::FitTitle(chart(), data_.title, width());
     FollowPalette();
 }
 
@@ -24,6 +25,11 @@ QString ChartPanel::Save(const QString& path) const {
     std::string error;
     if (!plot::RenderChart(data_, path.toStdString(), error)) return QString::fromStdString(error);
     return {};
+}
+
+void ChartPanel::resizeEvent(QResizeEvent* event) {
+    QChartView::resizeEvent(event);
+    plot::FitTitle(chart(), data_.title, width());
 }
 
 void ChartPanel::changeEvent(QEvent* event) {

@@ -23,6 +23,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // The title is broken into lines to fit the panel's width.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void FollowPalette();
