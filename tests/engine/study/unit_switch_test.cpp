@@ -31,7 +31,9 @@ TEST(UnitSwitch, ConvertsAtFullPrecisionAndComesBackToTheTypedText) {
     for (const Case& c : cases) {
         UnitSwitch convert;
         const std::string there = convert.Value(c.text, c.kind, c.from, c.to);
-        if (c.converted) EXPECT_EQ(there, c.converted) << c.text;
+        if (c.converted) {
+            EXPECT_EQ(there, c.converted) << c.text;
+        }
         // Converted back, the same text as typed...
         EXPECT_EQ(convert.Value(there, c.kind, c.to, c.from), c.text) << c.text;
         // ...and, with nothing remembered, the same number (which twelve
