@@ -152,6 +152,11 @@ bool MainWindow::ExportTo(const QString& path) {
     return false;
 }
 
+// The tabs' models read the document. A window still shown is hidden by
+// QWidget's destructor, after the members are gone, and hiding asks the
+// tables for their rows: take the tabs down while the document lives.
+MainWindow::~MainWindow() { delete tabs_; }
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!MayDiscard()) {
         event->ignore();

@@ -24,6 +24,7 @@ public:
     // Opens `file` when given, otherwise the study open at the end of the
     // last run, if it can still be read.
     explicit MainWindow(const QString& file = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     Document* GetDocument() { return &document_; }
 
