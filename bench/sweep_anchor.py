@@ -25,9 +25,9 @@ def main():
     b = 100.0 * (v * np.sqrt(m) * np.cos(np.radians(a)) / (k * (d / 100.0) ** 0.75)) ** (1 / 0.7)
     table = np.column_stack([np.full_like(v, d), np.full_like(v, m), a, b, np.full_like(v, k), v])
     with open(out, "w") as f:
-        f.write("diameter_mm,weight_kg,angle_deg,thickness_mm,kfactor,strike_m_s,status\n")
-        # The empty status closes each row.
-        np.savetxt(f, table, fmt="%.17g", delimiter=",", newline=",\n")
+        f.write("diameter_mm,weight_kg,angle_deg,thickness_mm,kfactor_metric,strike_m_s,status,warnings\n")
+        # The empty status and warnings close each row.
+        np.savetxt(f, table, fmt="%.17g", delimiter=",", newline=",,\n")
 
 
 if __name__ == "__main__":

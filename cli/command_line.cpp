@@ -59,7 +59,20 @@ constexpr const char* kUsage =
     "usage: demarre-cli [--diameter MM] [--weight KG] [--angle DEGREES]\n"
     "                   [--thickness MM] [--kfactor K] [--strike M/S] [--json]\n"
     "       demarre-cli --csv FILE [--jobs N]   (FILE may be - for standard input)\n"
-    "       demarre-cli --help\n"
+    "       demarre-cli COMMAND [OPTIONS]       (COMMAND --help for its options)\n"
+    "       demarre-cli --help | --version\n"
+    "\n"
+    "Commands, on the general relation V = K·d^D·b^B/(m^M·cos^A θ), in any units:\n"
+    "  solve   solve any one quantity from the other five\n"
+    "            demarre-cli solve --diameter 57 --weight 3.14 --angle 30 --thickness 114 --kfactor 2400\n"
+    "  sweep   solve over a grid of one or two varied quantities, as CSV\n"
+    "            demarre-cli sweep --diameter 75 --weight 6.8 --angle 0 --kfactor 2400 --vary strike=500:900:100\n"
+    "  fit     fit K (and exponents) to observed strikes in a CSV file\n"
+    "            demarre-cli fit examples/illustrative-shots.csv --free weight\n"
+    "  run     write a saved workbench study's tables as CSV\n"
+    "            demarre-cli run examples/study.demarre.json --table compare\n"
+    "\n"
+    "Without a command, the classic calculator:\n"
     "\n"
     "Each value is read exactly as if typed into that field of the calculator;\n"
     "an option left out is an empty field. Give diameter, weight and angle, and\n"
@@ -97,6 +110,11 @@ std::optional<int> Parse(int argc, const char* const* argv, Options& options) {
         if (arg == "--help" || arg == "-h") {
             if (!fault.empty()) continue;
             Put(stdout, kUsage);
+            return FinishOutput(kExitSolved);
+        }
+        if (arg == "--version") {
+            if (!fault.empty()) continue;
+            Put(stdout, "demarre-cli " DEMARRE_VERSION "\n");
             return FinishOutput(kExitSolved);
         }
         if (arg == "--json") {
@@ -234,6 +252,8 @@ int RunBatch(std::string_view path, int jobs) {
 }  // namespace
 
 int RunCommandLine(int argc, const char* const* argv) {
+    // Nothing at all asked: say what can be asked rather than solve an empty form.
+    if (argc <= 1) return ReportUsageError("give a command or the calculator's values", kUsage, false);
     // The general commands; everything else is the classic calculator.
     if (argc > 1) {
         const std::string_view command = argv[1];

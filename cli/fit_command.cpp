@@ -45,6 +45,7 @@ int RunFitCommand(int argc, const char* const* argv) {
         "demarre-cli fit");
     GeneralOptions options;
     AddGeneralOptions(app, options, false);
+    AddDigitsOption(app, options);
     std::string file, freeList, residualsPath, plotPath;
     bool json = false;
     app.add_option("FILE", file, "the CSV file, or - for standard input")->required();
@@ -122,7 +123,7 @@ int RunFitCommand(int argc, const char* const* argv) {
         }
     }
     Write(stdout, json ? engine::FitReportJson(result, fitOptions, skipped)
-                       : engine::FitReportText(result, fitOptions, skipped));
+                       : engine::FitReportText(result, fitOptions, skipped, options.digits));
     return kExitSolved;
 }
 

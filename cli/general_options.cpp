@@ -5,6 +5,7 @@
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
 #include "cli/messages.h"
+#include "engine/core/k_convention.h"
 
 namespace demarre::cli {
 
@@ -38,6 +39,14 @@ void AddGeneralOptions(CLI::App& app, GeneralOptions& options, bool withValues) 
         ->type_name("A");
 }
 
+void AddDigitsOption(CLI::App& app, GeneralOptions& options) {
+    app.add_option("--digits", options.digits,
+                   "significant digits of the numbers printed (1 to 17; default: the shortest text "
+                   "that reads back as the same number, six in text reports)")
+        ->type_name("N")
+        ->check(CLI::Range(1, engine::kMaxDigits));
+}
+
 std::optional<engine::Settings> ReadSettings(const GeneralOptions& options, std::string& error) {
     engine::Settings settings;
     const auto units = engine::UnitSystemByName(options.units);
@@ -45,15 +54,16 @@ std::optional<engine::Settings> ReadSettings(const GeneralOptions& options, std:
         error = "--units must be metric or imperial, not '" + options.units + "'";
         return std::nullopt;
     }
-    settings.units = settings.kConvention = *units;
+    settings.units = *units;
+    std::optional<engine::UnitSystem> kUnits;
     if (options.kUnits) {
-        const auto k = engine::UnitSystemByName(*options.kUnits);
-        if (!k) {
+        kUnits = engine::UnitSystemByName(*options.kUnits);
+        if (!kUnits) {
             error = "--k-units must be metric or imperial, not '" + *options.kUnits + "'";
             return std::nullopt;
         }
-        settings.kConvention = *k;
     }
+    settings.kConvention = engine::KConventionFor(settings.units, kUnits);
     if (options.exponents) {
         std::array<double, 3> parts{};
         std::string_view rest = *options.exponents;

@@ -19,7 +19,12 @@ struct GeneralOptions {
     std::optional<std::string> kUnits;
     std::optional<std::string> exponents;   // "D,B,M"
     std::optional<std::string> obliquity;   // "A"
+    std::optional<int> digits;              // --digits: significant digits of printed numbers
 };
+
+// --digits N (1 to 17): significant digits of the numbers printed for
+// reading; without it, each command's default.
+void AddDigitsOption(CLI::App& app, GeneralOptions& options);
 
 // --diameter ... --strike (when `withValues`), --units, --k-units,
 // --exponents and --obliquity-exponent.

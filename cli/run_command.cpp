@@ -73,6 +73,8 @@ int RunScenarioCommand(int argc, const char* const* argv) {
     app.add_option("--table", table, "Which table: sweep (default), compare, fit or residuals")
         ->check(CLI::IsMember({"sweep", "compare", "fit", "residuals"}));
     app.add_option("-o,--output", output, "Write the CSV to this file instead of standard output");
+    GeneralOptions numbers;
+    AddDigitsOption(app, numbers);
     if (const auto status = ParseOrExit(app, argc, argv)) return *status;
 
     std::string error;
@@ -111,14 +113,14 @@ int RunScenarioCommand(int argc, const char* const* argv) {
         const engine::CompareTable compare =
             engine::EvaluateCompare(scenario->compare, scenario->settings);
         if (!compare.error.empty()) return Fail(kExitFailed, "compare: " + compare.error);
-        Put(out, engine::CompareCsv(compare));
+        Put(out, engine::CompareCsv(compare, numbers.digits));
     } else {
         const engine::SweepReading reading = engine::ReadSweep(scenario->sweep, scenario->settings);
         if (!reading.spec)
             return Fail(ExitStatus(reading.fault), "sweep: " + reading.fault.message);
         // Streamed a block at a time, as sweep does: memory stays flat.
         const bool wide = scenario->sweep.wide && reading.spec->axes.size() > 1;
-        engine::SweepCsv csv(*reading.spec, wide);
+        engine::SweepCsv csv(*reading.spec, wide, numbers.digits);
         std::string block = csv.Header();
         engine::RunSweep(*reading.spec, [&](const engine::SweepRow& row) {
             csv.AppendRow(row, block);

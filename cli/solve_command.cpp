@@ -13,6 +13,8 @@
 #include "cli/general_options.h"
 #include "cli/messages.h"
 #include "cli/row_batch.h"
+#include "engine/core/check.h"
+#include "engine/core/k_convention.h"
 #include "engine/core/relation.h"
 
 namespace demarre::cli {
@@ -21,6 +23,12 @@ namespace {
 using engine::Quantity;
 
 std::string JsonNumber(long double value) { return engine::ShortestDecimal(static_cast<double>(value)); }
+
+std::string JsonStrings(const std::vector<std::string>& warnings) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < warnings.size(); ++i) out += (i ? ", " : "") + JsonString(warnings[i]);
+    return out + "]";
+}
 
 std::string JsonWorking(const engine::Solution& s, const engine::Settings& settings) {
     const engine::Working w = engine::WorkingOf(s, settings);
@@ -42,14 +50,11 @@ std::string JsonWorking(const engine::Solution& s, const engine::Settings& setti
            ", \"thickness\": " + JsonNumber(w.thicknessTerm) + ", \"weight\": " + JsonNumber(w.weightTerm) +
            ", \"obliquity\": " + JsonNumber(w.obliquityTerm) + "}, \"answer\": " +
            engine::ShortestDecimal(s.result.value) + ", \"strike_back\": " + JsonNumber(w.strikeBack) +
-           ", \"relative_difference\": " + JsonNumber(w.relativeDifference) + "}";
+           ", \"relative_difference\": " + JsonNumber(w.relativeDifference) +
+           ", \"angle_deg\": " + JsonNumber(w.relation[engine::Index(Quantity::angle)] *
+                                           engine::ConversionFactor(engine::Unit::radian, engine::Unit::degree)) +
+           ", \"rearranged\": " + JsonStrings(engine::RearrangedLines(s, settings)) + "}";
     return out;
-}
-
-std::string JsonWarnings(const std::vector<std::string>& warnings) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < warnings.size(); ++i) out += (i ? ", " : "") + JsonString(warnings[i]);
-    return out + "]";
 }
 
 // An error with its exit status, as text on standard error or as JSON.
@@ -92,6 +97,30 @@ int SolveRows(const std::string& path, const engine::RowDefaults& defaults, bool
     return kExitFailed;
 }
 
+int PrintCheck(const engine::CheckOutcome& c, std::optional<int> digits, const std::string& kConvention,
+               bool json) {
+    if (!c.Ok())
+        return Fail(kExitFailed, c.error,
+                    "\"field\": " + (c.field ? JsonString(engine::Info(*c.field).name) : std::string("null")), json);
+    std::string out;
+    if (json) {
+        const auto number = [](double x) { return engine::ShortestDecimal(x); };
+        out = "{\"checked\": true, \"strike\": " + number(c.strike) + ", \"strike_needed\": " +
+              number(c.strikeNeeded) + ", \"relative_difference\": " + number(c.relativeDifference) +
+              ", \"perforated\": " + (c.perforated ? "true" : "false") + ", \"thickness_perforated\": " +
+              number(c.thicknessPerforated) + ", \"thickness_margin\": " + number(c.thicknessMargin) +
+              ", \"strike_margin\": " + number(c.strikeMargin) + ", \"thickness_unit\": " +
+              JsonString(engine::Info(c.thicknessUnit).symbol) + ", \"strike_unit\": " +
+              JsonString(engine::Info(c.strikeUnit).symbol) + ", \"k_convention\": " + kConvention +
+              ", \"warnings\": " + JsonStrings(c.warnings) + "}\n";
+    } else {
+        for (const std::string& warning : c.warnings) Write(stderr, "demarre-cli solve: warning: " + warning + "\n");
+        for (const std::string& line : engine::CheckLines(c, digits)) out += line + "\n";
+    }
+    Write(stdout, out);
+    return kExitSolved;
+}
+
 }  // namespace
 
 int RunSolve(int argc, const char* const* argv) {
@@ -117,10 +146,16 @@ int RunSolve(int argc, const char* const* argv) {
         "written.",
         "demarre-cli solve");
     GeneralOptions options;
-    bool json = false, working = false;
+    bool json = false, working = false, check = false;
     AddGeneralOptions(app, options);
     app.add_flag("--json", json, "print the outcome as one JSON object");
-    app.add_flag("--working", working, "show the steps: inputs in the K convention's units, terms, check");
+    app.add_flag("--working", working,
+                 "show the steps: inputs in the K convention's units, the relation rearranged for the "
+                 "unknown with the numbers put in, the terms, the check");
+    app.add_flag("--check", check,
+                 "with all six values given: the relation's two sides, their relative difference, and "
+                 "whether the plate is perforated, with the margins in thickness and velocity");
+    AddDigitsOption(app, options);
     std::optional<std::string> csv;
     std::optional<std::string> jobs;
     app.add_option("--csv", csv, "solve every row of this CSV file (- for standard input)")->type_name("FILE");
@@ -133,6 +168,7 @@ int RunSolve(int argc, const char* const* argv) {
     if (!settings) return UsageError(app, error, json);
     if (jobs && !csv) return UsageError(app, "--jobs needs --csv", json);
     if (working && csv) return UsageError(app, "--working does not go with --csv", json);
+    if (check && csv) return UsageError(app, "--check does not go with --csv", json);
     const std::optional<int> jobCount = jobs ? JobCount(*jobs) : AvailableCores();
     if (!jobCount) return UsageError(app, "--jobs takes a count from 1 to 1024, not '" + *jobs + "'", json);
 
@@ -144,11 +180,18 @@ int RunSolve(int argc, const char* const* argv) {
         if (!problem.given[engine::Index(q)])
             return Fail(kExitFailed, error, "\"field\": " + JsonString(engine::Info(q).name), json);
     }
+    const std::string kConvention = JsonString(engine::Name(settings->kConvention));
     if (csv) {
         engine::RowDefaults defaults;
         defaults.settings = *settings;
         defaults.values = problem.given;
         return SolveRows(*csv, defaults, json, *jobCount);
+    }
+    if (check) {
+        bool allSix = true;
+        for (const auto& value : problem.given) allSix = allSix && value.has_value();
+        if (!allSix) return Fail(kExitGate, "--check needs all six values given", "\"field\": null", json);
+        return PrintCheck(engine::Check(problem, *settings), options.digits, kConvention, json);
     }
     if (!engine::Unknown(problem))
         return Fail(kExitGate, "leave exactly one of diameter, weight, angle, thickness, kfactor and strike out",
@@ -158,7 +201,17 @@ int RunSolve(int argc, const char* const* argv) {
     const std::string name(engine::Info(s.solved).name);
     switch (s.result.status) {
         case engine::Status::solved: break;
-        case engine::Status::no_angle: return Fail(kExitNoAngle, s.error, "\"solved\": " + JsonString(name), json);
+        case engine::Status::no_angle: {
+            std::string tail = "\"solved\": " + JsonString(name);
+            if (s.noAngle)
+                tail += ", \"explanation\": " + JsonString(engine::NoAngleExplanation(*s.noAngle)) +
+                        ", \"thickness_at_0\": " + engine::ShortestDecimal(s.noAngle->thicknessAtZero) +
+                        ", \"strike_needed_at_0\": " + engine::ShortestDecimal(s.noAngle->strikeNeeded);
+            Fail(kExitNoAngle, s.error, tail, json);
+            if (!json && s.noAngle)
+                Write(stderr, "demarre-cli solve: " + engine::NoAngleExplanation(*s.noAngle, options.digits) + "\n");
+            return kExitNoAngle;
+        }
         case engine::Status::invalid:
         case engine::Status::unbounded:
             return Fail(kExitFailed, s.error, "\"field\": null, \"solved\": " + JsonString(name), json);
@@ -168,15 +221,16 @@ int RunSolve(int argc, const char* const* argv) {
     std::string out;
     if (json) {
         out = "{\"solved\": " + JsonString(name) + ", \"value\": " + engine::ShortestDecimal(s.result.value) +
-              ", \"unit\": " + (unit.empty() ? "null" : JsonString(unit)) +
-              ", \"warnings\": " + JsonWarnings(s.warnings);
+              ", \"unit\": " + (unit.empty() ? "null" : JsonString(unit)) + ", \"k_convention\": " + kConvention +
+              ", \"warnings\": " + JsonStrings(s.warnings);
         if (working) out += ", \"working\": " + JsonWorking(s, *settings);
         out += "}\n";
     } else {
         for (const std::string& warning : s.warnings) Write(stderr, "demarre-cli solve: warning: " + warning + "\n");
-        out = name + " " + engine::SixDigits(s.result.value) + (unit.empty() ? "" : " " + unit) + "\n";
+        out = name + " " + engine::NumberText(s.result.value, options.digits, 6) +
+              (unit.empty() ? " (" + engine::KConventionLabel(settings->kConvention) + ")" : " " + unit) + "\n";
         if (working)
-            for (const std::string& line : engine::WorkingLines(s, *settings)) out += line + "\n";
+            for (const std::string& line : engine::WorkingLines(s, *settings, options.digits)) out += line + "\n";
     }
     Write(stdout, out);
     return kExitSolved;

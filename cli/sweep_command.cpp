@@ -14,6 +14,7 @@
 #include "cli/messages.h"
 #include "cli/plot_loader.h"
 #include "cli/streams.h"
+#include "engine/core/k_convention.h"
 #include "engine/core/sweep.h"
 #include "chart/sweep_chart.h"
 
@@ -48,6 +49,7 @@ int RunSweepCommand(int argc, const char* const* argv) {
         "demarre-cli sweep");
     GeneralOptions options;
     AddGeneralOptions(app, options);
+    AddDigitsOption(app, options);
     std::vector<std::string> vary;
     std::string output, plotPath;
     bool wide = false, zip = false;
@@ -107,10 +109,10 @@ int RunSweepCommand(int argc, const char* const* argv) {
         if (fd < 0) return Fail(kExitFailed, "cannot write " + output + ": " + std::strerror(errno));
     }
     FdSink sink(fd);
-    engine::SweepCsv csv(spec, wide);
+    engine::SweepCsv csv(spec, wide, options.digits);
     std::string text = csv.Header();
     bool written = true;
-    std::int64_t unanswered = 0;
+    engine::SweepTally tally;
     plot::ChartData chart;
     if (plotting) chart = plot::SweepChart(spec);
     engine::RunSweep(spec, [&](const engine::SweepRow& row) {
@@ -120,7 +122,7 @@ int RunSweepCommand(int argc, const char* const* argv) {
             written = sink.Write(text);
             text.clear();
         }
-        if (row.result.status != engine::Status::solved) ++unanswered;
+        tally.Add(row);
         if (plotting) plot::AddSweepRow(chart, spec, row);
     });
     if (written) written = sink.Write(text);
@@ -129,9 +131,12 @@ int RunSweepCommand(int argc, const char* const* argv) {
         Write(stderr, WriteFailureMessage(errno));
         return kExitWriteFailed;
     }
-    if (unanswered > 0)
-        Write(stderr, "demarre-cli sweep: " + std::to_string(unanswered) + " of " + std::to_string(points) +
+    if (tally.unanswered > 0)
+        Write(stderr, "demarre-cli sweep: " + std::to_string(tally.unanswered) + " of " + std::to_string(points) +
                           " points have no answer" + (wide ? "" : " (see the status column)") + "\n");
+    if (tally.warned > 0)
+        Write(stderr, "demarre-cli sweep: warning: " + tally.WarningSummary() +
+                          (wide ? "" : " (see the warnings column)") + "\n");
     if (plotting && !RenderPlot(chart, plotPath, error)) return Fail(kExitFailed, error);
     return kExitSolved;
 }

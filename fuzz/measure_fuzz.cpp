@@ -28,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (error.empty()) std::abort();
         return 0;
     }
+    // The degree sign reads as "deg"; a decimal comma is never taken.
+    const std::size_t sign = text.find("\u00b0");
+    if (sign != std::string_view::npos && measure->unit != Unit::degree) std::abort();
+    if (text.find(',') != std::string_view::npos) std::abort();
     if (measure->unit != fallback && Info(measure->unit).kind != kind) std::abort();
     if (std::isnan(measure->number)) std::abort();
 

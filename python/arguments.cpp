@@ -1,5 +1,7 @@
 #include "python/arguments.h"
 
+#include "engine/core/k_convention.h"
+
 #include <cmath>
 #include <limits>
 
@@ -114,18 +116,34 @@ engine::Settings ReadSettings(const std::string& units, const std::optional<std:
     engine::Settings settings;
     const auto system = engine::UnitSystemByName(units);
     if (!system) ThrowValueError("units must be 'metric' or 'imperial', not '" + units + "'");
-    settings.units = settings.kConvention = *system;
+    settings.units = *system;
+    std::optional<engine::UnitSystem> k;
     if (kUnits) {
-        const auto k = engine::UnitSystemByName(*kUnits);
+        k = engine::UnitSystemByName(*kUnits);
         if (!k) ThrowValueError("k_units must be 'metric' or 'imperial', not '" + *kUnits + "'");
-        settings.kConvention = *k;
     }
-    const py::sequence dbm = py::reinterpret_borrow<py::sequence>(exponents);
-    if (!py::isinstance<py::sequence>(exponents) || IsText(exponents) || py::len(dbm) != 3)
-        throw py::type_error("exponents takes three numbers (D, B, M)");
-    settings.exponents.diameter = dbm[0].cast<double>();
-    settings.exponents.thickness = dbm[1].cast<double>();
-    settings.exponents.weight = dbm[2].cast<double>();
+    settings.kConvention = engine::KConventionFor(settings.units, k);
+    if (py::isinstance<py::dict>(exponents)) {
+        // As fit() gives them: {"diameter": D, "thickness": B, "weight": M}.
+        const py::dict named = py::reinterpret_borrow<py::dict>(exponents);
+        const std::array<std::pair<const char*, double*>, 3> keys = {{{"diameter", &settings.exponents.diameter},
+                                                                       {"thickness", &settings.exponents.thickness},
+                                                                       {"weight", &settings.exponents.weight}}};
+        for (const auto& [key, target] : keys) {
+            if (!named.contains(key))
+                throw py::type_error(std::string("exponents as a dict needs the key '") + key + "'");
+            *target = named[key].cast<double>();
+        }
+        if (py::len(named) != keys.size())
+            throw py::type_error("exponents as a dict takes only the keys diameter, thickness and weight");
+    } else {
+        const py::sequence dbm = py::reinterpret_borrow<py::sequence>(exponents);
+        if (!py::isinstance<py::sequence>(exponents) || IsText(exponents) || py::len(dbm) != 3)
+            throw py::type_error("exponents takes three numbers (D, B, M) or a dict as fit() gives them");
+        settings.exponents.diameter = dbm[0].cast<double>();
+        settings.exponents.thickness = dbm[1].cast<double>();
+        settings.exponents.weight = dbm[2].cast<double>();
+    }
     settings.exponents.obliquity = obliquityExponent;
     if (std::string fault = engine::CheckExponents(settings.exponents); !fault.empty()) ThrowValueError(fault);
     return settings;

@@ -7,7 +7,19 @@ import numpy.typing as npt
 
 Value = Union[float, int, str]
 ArrayLike = Union[npt.ArrayLike, Sequence[Value]]
-Exponents = tuple[float, float, float]
+
+class FitExponents(TypedDict):
+    diameter: float
+    thickness: float
+    weight: float
+
+# (D, B, M), or the dict fit() returns.
+Exponents = Union[tuple[float, float, float], FitExponents]
+
+__version__: str
+
+class DemarreExtrapolationWarning(UserWarning):
+    """A value outside the classic range where the relation was fitted."""
 
 @overload
 def solve(
@@ -72,11 +84,6 @@ def sweep(
 ) -> dict[str, npt.NDArray[np.float64]]:
     """Solve the relation over a grid of one or two varied quantities."""
 
-class FitExponents(TypedDict):
-    diameter: float
-    thickness: float
-    weight: float
-
 class FitFitted(TypedDict):
     diameter: bool
     thickness: bool
@@ -94,6 +101,10 @@ class FitOutcome(TypedDict):
     r_squared: float
     worst_line: int
     worst_relative_residual: float
+    kfactor_standard_error: float
+    kfactor_ci95: Optional[tuple[float, float]]
+    exponents_standard_error: FitExponents
+    exponents_ci95: Mapping[str, Optional[tuple[float, float]]]
     residuals: npt.NDArray[np.float64]
 
 def fit(

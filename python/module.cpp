@@ -17,6 +17,7 @@
 
 #include "classic/go_form.h"
 #include "engine/fit/fit.h"
+#include "engine/core/range_warnings.h"
 #include "engine/core/relation.h"
 #include "engine/core/sweep.h"
 #include "python/arguments.h"
@@ -32,6 +33,23 @@ using engine::Measure;
 using engine::Quantity;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// demarre.DemarreExtrapolationWarning, made when the module is.
+PyObject* extrapolationWarning = nullptr;
+
+// A value outside its classic range: a Python warning, which filters can
+// silence or turn into an error.
+void WarnExtrapolation(const std::string& message) {
+    if (PyErr_WarnEx(extrapolationWarning, message.c_str(), 1) < 0) throw py::error_already_set();
+}
+
+// The warning of a grid's values outside their classic ranges, if any.
+void WarnOutside(const engine::Settings& settings, const std::array<bool, kQuantityCount>& outside) {
+    std::string notes;
+    engine::ClassicRanges(settings).AppendNotes(outside, notes);
+    if (!notes.empty()) WarnExtrapolation("values outside the classic ranges, where the relation was fitted (" +
+                                          notes + "): an extrapolation");
+}
 
 std::string Name(Quantity quantity) { return std::string(engine::Info(quantity).name); }
 
@@ -118,7 +136,9 @@ py::object Solve(py::object diameter, py::object weight, py::object angle, py::o
             if (q != unknown) problem.given[Index(q)] = arguments[Index(q)].value;
         const engine::Solution solution = engine::Solve(problem, settings);
         switch (solution.result.status) {
-            case engine::Status::solved: return py::float_(solution.result.value);
+            case engine::Status::solved:
+                for (const std::string& warning : solution.warnings) WarnExtrapolation(warning);
+                return py::float_(solution.result.value);
             case engine::Status::invalid:
                 if (nanOnInvalid) return py::float_(kNaN);
                 [[fallthrough]];
@@ -142,6 +162,12 @@ py::object Solve(py::object diameter, py::object weight, py::object angle, py::o
     if (fault.index >= 0 && !nanOnInvalid)
         ThrowValueError(engine::InvalidMessage(fault.field, fault.measure) + " at flat index " +
                         std::to_string(fault.index));
+    std::array<bool, kQuantityCount> outside{};
+    {
+        py::gil_scoped_release release;
+        outside = OutsideClassicRanges(grid, out.data());
+    }
+    WarnOutside(settings, outside);
     return out;
 }
 
@@ -219,12 +245,15 @@ py::dict Sweep(py::dict vary, const std::string& units, const std::optional<std:
         columns[Index(q)] = py::array_t<double>(points);
         at[Index(q)] = columns[Index(q)].mutable_data();
     }
+    engine::SweepTally tally;
     {
         py::gil_scoped_release release;
         engine::RunSweep(spec, [&](const engine::SweepRow& row) {
             for (int q = 0; q < kQuantityCount; ++q) *at[q]++ = row.values[q];
+            tally.Add(row);
         });
     }
+    if (tally.warned > 0) WarnExtrapolation(tally.WarningSummary());
     py::dict table;
     for (const Quantity q : kAllQuantities) table[py::str(Name(q))] = columns[Index(q)];
     return table;
@@ -336,6 +365,21 @@ py::dict FitData(py::object diameter, py::object weight, py::object angle, py::o
     fit["r_squared"] = result.rSquared;
     fit["worst_line"] = result.worstLine;
     fit["worst_relative_residual"] = result.worstRelativeResidual;
+    const auto interval = [](const engine::FitUncertainty& u) -> py::object {
+        if (!std::isfinite(u.standardError)) return py::none();
+        return py::make_tuple(u.low, u.high);
+    };
+    fit["kfactor_standard_error"] = result.kfactorUncertainty.standardError;
+    fit["kfactor_ci95"] = interval(result.kfactorUncertainty);
+    py::dict standardErrors, ci95;
+    standardErrors["diameter"] = result.diameterUncertainty.standardError;
+    standardErrors["thickness"] = result.thicknessUncertainty.standardError;
+    standardErrors["weight"] = result.weightUncertainty.standardError;
+    ci95["diameter"] = interval(result.diameterUncertainty);
+    ci95["thickness"] = interval(result.thicknessUncertainty);
+    ci95["weight"] = interval(result.weightUncertainty);
+    fit["exponents_standard_error"] = standardErrors;
+    fit["exponents_ci95"] = ci95;
     fit["residuals"] = residuals;
     return fit;
 }
@@ -347,6 +391,15 @@ PYBIND11_MODULE(demarre, m) {
     namespace py = pybind11;
     using namespace pybind11::literals;
     using namespace demarre::python;
+
+    extrapolationWarning =
+        PyErr_NewExceptionWithDoc("demarre.DemarreExtrapolationWarning",
+                                  "A value outside the classic range where the relation was fitted: the "
+                                  "answer is an extrapolation.",
+                                  PyExc_UserWarning, nullptr);
+    if (!extrapolationWarning) throw py::error_already_set();
+    m.attr("DemarreExtrapolationWarning") = py::handle(extrapolationWarning);
+    m.attr("__version__") = DEMARRE_VERSION;
 
     m.doc() =
         "The DeMarre relation V = K·d^D·b^B/(m^M·cos^A θ), solved exactly as demarre-cli does it.\n\n"
@@ -371,8 +424,11 @@ large arrays, and a float64 array is read where it lies, never copied.
 
 units: "metric" or "imperial".
 k_units: the K convention, "metric" (dm, kg, m/s) or "imperial" (in, lb,
-    ft/s); defaults to `units`.
-exponents: (D, B, M), the powers of diameter, thickness and weight.
+    ft/s). The rule, everywhere: K's convention follows `units` unless
+    k_units sets it apart. With the classic exponents an imperial K is
+    0.6678225 times the metric K of the same shot.
+exponents: (D, B, M), the powers of diameter, thickness and weight, or the
+    dict fit() returns ({"diameter": D, "thickness": B, "weight": M}).
 obliquity_exponent: A, the power of cos(angle).
 errors: "raise" raises ValueError for an invalid value (naming the
     quantity, and for arrays the flat index of the first bad point);
@@ -381,7 +437,13 @@ errors: "raise" raises ValueError for an invalid value (naming the
 An angle that no obliquity can give (the plate is not perforated even at
 0°) is NaN in an array and a ValueError for scalars; so is an answer too
 large or small for a double. Leaving out other than exactly one quantity
-raises TypeError. The values agree bit for bit with `demarre-cli solve`.)doc");
+raises TypeError. The values agree bit for bit with `demarre-cli solve`.
+
+A value (given or solved) outside the classic range where the relation was
+fitted gives a DemarreExtrapolationWarning (a UserWarning), in the units of
+`units`; K's range (2000 to 3000 for a metric K, 1335.6 to 2003.5 for an
+imperial one) is checked only with the classic exponents. Silence it with
+warnings.simplefilter("ignore", demarre.DemarreExtrapolationWarning).)doc");
 
     m.def("classic", &Classic, "diameter"_a = "57", "weight"_a = "3.14", "angle"_a = "0",
           "thickness"_a = "114", "kfactor"_a = "2400", "strike"_a = "",
@@ -409,7 +471,10 @@ Returns a dict of six float64 arrays, one per quantity in the order
 diameter, weight, angle, thickness, kfactor, strike, one entry per point in
 the default units of `units`. The solved one is NaN where a point has no
 answer (an invalid varied value, or no angle). A fixed value that is
-invalid raises ValueError; a wrong set of quantities, TypeError.)doc");
+invalid raises ValueError; a wrong set of quantities, TypeError. Points
+outside the classic ranges give one DemarreExtrapolationWarning with their
+count and quantities. K's convention follows `units` unless k_units sets it
+apart, as in solve().)doc");
 
     m.def("fit", &FitData, "diameter"_a, "weight"_a, "angle"_a, "thickness"_a, "strike"_a, py::kw_only(),
           "free"_a = py::tuple(), "units"_a = "metric", "k_units"_a = py::none(),
@@ -427,5 +492,14 @@ exponents, obliquity_exponent, fitted, rows_used, rows_skipped,
 rms_log_residual, r_squared, worst_line, worst_relative_residual), where
 worst_line is the worst row's index in the arrays, and "residuals": each
 row's relative residual (observed − model) / model, NaN for skipped rows.
-Data that cannot determine the fit raises ValueError saying why.)doc");
+"exponents" can be passed as it is to solve(exponents=...).
+
+Each fitted parameter's uncertainty, from the least-squares covariance of
+the log-space fit with Student's t: kfactor_standard_error and kfactor_ci95
+(low, high), exponents_standard_error and exponents_ci95 (dicts by
+exponent; a fixed exponent has 0 and its own value twice). Without a spare
+row (as many rows as unknowns) the errors are NaN and the intervals None.
+
+K is in the convention k_convention: it follows `units` unless k_units sets
+it apart. Data that cannot determine the fit raises ValueError saying why.)doc");
 }

@@ -1,5 +1,7 @@
 #include "python/points.h"
 
+#include "engine/core/range_warnings.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -204,6 +206,38 @@ GridFault SolveGrid(const Grid& grid, double* out, int threads) {
     for (const GridFault& fault : faults)
         if (fault.index >= 0) return fault;
     return {};
+}
+
+std::array<bool, kQuantityCount> OutsideClassicRanges(const Grid& grid, const double* out) {
+    const engine::ClassicRanges ranges(grid.settings);
+    std::array<bool, kQuantityCount> outside{};
+    for (const Quantity q : engine::kAllQuantities) {
+        bool& flag = outside[engine::Index(q)];
+        if (q == grid.unknown) {
+            const engine::Unit unit = engine::AnswerUnit(q, grid.settings);
+            const std::ptrdiff_t size = grid.Size();
+            for (std::ptrdiff_t i = 0; i < size && !flag; ++i)
+                flag = !std::isnan(out[i]) && ranges.Outside(q, {out[i], unit});
+            continue;
+        }
+        const Column& column = grid.columns[engine::Index(q)];
+        if (!column.data) {
+            flag = ranges.Outside(q, column.value);
+            continue;
+        }
+        // Every element once, however often it broadcasts.
+        const int dims = static_cast<int>(column.extents.size());
+        std::vector<std::ptrdiff_t> index(dims, 0);
+        const std::ptrdiff_t elements = Product(column.extents);
+        for (std::ptrdiff_t e = 0; e < elements && !flag; ++e) {
+            const char* at = column.data;
+            for (int axis = 0; axis < dims; ++axis) at += index[axis] * column.strides[axis];
+            const Measure m = Element(column, at);
+            flag = engine::PhysicalFault(q, m).empty() && ranges.Outside(q, m);
+            for (int axis = dims - 1; axis >= 0 && ++index[axis] == column.extents[axis]; --axis) index[axis] = 0;
+        }
+    }
+    return outside;
 }
 
 }  // namespace demarre::python

@@ -49,4 +49,8 @@ struct GridFault {
 // enough of them.
 GridFault SolveGrid(const Grid& grid, double* out, int threads);
 
+// Which quantities have a value outside its classic range (ClassicRanges):
+// any element of a given column, or any answer in `out` (NaN is none).
+std::array<bool, engine::kQuantityCount> OutsideClassicRanges(const Grid& grid, const double* out);
+
 }  // namespace demarre::python

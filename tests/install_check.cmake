@@ -13,7 +13,8 @@ set(wanted
   share/doc/demarre/LICENSE
   share/doc/demarre/README.md)
 if(MANUALS)
-  list(APPEND wanted share/man/man1/demarre-cli.1)
+  list(APPEND wanted share/man/man1/demarre-cli.1 share/man/man1/demarre-cli-solve.1
+       share/man/man1/demarre-cli-sweep.1 share/man/man1/demarre-cli-fit.1 share/man/man1/demarre-cli-run.1)
 endif()
 if(GUI)
   list(APPEND wanted bin/demarre share/man/man1/demarre.1 share/applications/demarre.desktop
@@ -39,6 +40,13 @@ if(MANUALS)
   file(READ ${PREFIX}/share/man/man1/demarre-cli.1 manual)
   if(NOT manual MATCHES "reads a CSV file")
     message(FATAL_ERROR "the demarre-cli manual page does not describe --csv")
+  endif()
+  if(NOT manual MATCHES "solve any one quantity")
+    message(FATAL_ERROR "the demarre-cli manual page does not list the commands")
+  endif()
+  file(READ ${PREFIX}/share/man/man1/demarre-cli-fit.1 manual)
+  if(NOT manual MATCHES "--free")
+    message(FATAL_ERROR "the demarre-cli-fit manual page does not describe fit's options")
   endif()
 endif()
 file(REMOVE_RECURSE ${PREFIX})

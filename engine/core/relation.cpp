@@ -5,9 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
+#include <utility>
+
+#include "engine/core/k_convention.h"
+#include "engine/core/range_warnings.h"
 
 namespace demarre::engine {
 namespace {
@@ -113,29 +118,10 @@ std::string Printf(const char* format, Extended value) {
     return buffer;
 }
 
-// "406.4 mm", "2400"
-std::string WithUnit(Extended value, Unit unit) {
-    std::string text = SixDigits(value);
-    if (unit != Unit::none) text.append(" ").append(Info(unit).symbol);
-    return text;
-}
-
 std::string Number(const Measure& measure) {
     std::string text = ShortestDecimal(measure.number);
     if (measure.unit != Unit::none) text.append(" ").append(Info(measure.unit).symbol);
     return text;
-}
-
-// A warning when `measure` lies outside the classic range of `quantity`.
-std::optional<std::string> RangeWarning(Quantity quantity, const Measure& measure) {
-    const QuantityInfo& info = Info(quantity);
-    const Unit classic = info.kind == Kind::factor ? Unit::none : DefaultUnit(info.kind, UnitSystem::metric);
-    const Extended value = measure.number * ConversionFactor(measure.unit, classic);
-    if (value >= info.classicMin && value <= info.classicMax) return std::nullopt;
-    const std::string unit = classic == Unit::none ? "" : " " + std::string(Info(classic).symbol);
-    return std::string(info.name) + " " + WithUnit(value, classic) +
-           " is outside the classic range " + SixDigits(info.classicMin) + " to " +
-           SixDigits(info.classicMax) + unit + ", where the relation was fitted: an extrapolation";
 }
 
 }  // namespace
@@ -268,19 +254,37 @@ Solution Solve(const PointSolver& solver, std::array<Measure, kQuantityCount> gi
     solution.result = solver.Solve(given);
     if (solution.result.status != Status::solved) {
         solution.error = OutcomeMessage(solution.result, unknown, given);
+        if (solution.result.status == Status::no_angle) {
+            // What the shot does at 0°, and what the plate would need there.
+            std::array<Measure, kQuantityCount> square = given;
+            square[Index(Quantity::angle)] = {0, Unit::degree};
+            const PointResult thickness = PointSolver(settings, Quantity::thickness).Solve(square);
+            const PointResult strike = PointSolver(settings, Quantity::strike).Solve(square);
+            Solution::NoAngle why;
+            why.thicknessUnit = AnswerUnit(Quantity::thickness, settings);
+            why.strikeUnit = AnswerUnit(Quantity::strike, settings);
+            const Measure& b = given[Index(Quantity::thickness)];
+            why.thickness = static_cast<double>(b.number * ConversionFactor(b.unit, why.thicknessUnit));
+            why.thicknessAtZero = thickness.value;
+            why.strikeNeeded = strike.value;
+            if (thickness.status == Status::solved && strike.status == Status::solved) solution.noAngle = why;
+        }
         return solution;
     }
 
     given[Index(unknown)] = {solution.result.value, solution.unit};
     solution.values = given;
-    const bool kfactorComparable =
-        settings.exponents.IsClassic() && settings.kConvention == UnitSystem::metric;
-    for (const Quantity q : kAllQuantities) {
-        if (q == Quantity::kfactor && !kfactorComparable) continue;
-        if (auto warning = RangeWarning(q, given[Index(q)])) solution.warnings.push_back(*warning);
-    }
+    solution.warnings = ClassicRanges(settings).Warnings(given);
 
     return solution;
+}
+
+std::string NoAngleExplanation(const Solution::NoAngle& why, std::optional<int> digits) {
+    const auto text = [&](double value, Unit unit) {
+        return NumberText(value, digits, 6) + " " + std::string(Info(unit).symbol);
+    };
+    return "at 0° the shot perforates " + text(why.thicknessAtZero, why.thicknessUnit) + "; " +
+           text(why.thickness, why.thicknessUnit) + " needs a strike of " + text(why.strikeNeeded, why.strikeUnit);
 }
 
 Working WorkingOf(const Solution& solution, const Settings& settings) {
@@ -303,32 +307,141 @@ Working WorkingOf(const Solution& solution, const Settings& settings) {
 
 std::string SixDigits(long double value) { return Printf("%.6Lg", value); }
 
-std::vector<std::string> WorkingLines(const Solution& solution, const Settings& settings) {
+namespace {
+
+// "d^0.75", "√m", "V": a quantity's symbol under its power.
+std::string PowerText(const std::string& base, double exponent) {
+    if (exponent == 1) return base;
+    if (exponent == 0.5) return "√" + base;
+    return base + "^" + ShortestDecimal(exponent);
+}
+
+// "cos θ" when A = 1, otherwise "cos^A θ", with `angle` for θ.
+std::string CosineText(const std::string& angle, double exponent) {
+    return (exponent == 1 ? "cos " : "cos^" + ShortestDecimal(exponent) + " ") + angle;
+}
+
+// The relation written with `text` giving each quantity's factor (its symbol
+// under its power, or its number), rearranged so that the unknown's factor
+// stands alone on the left: {left, right}.
+std::pair<std::string, std::string> Rearranged(Quantity unknown,
+                                               const std::function<std::string(Quantity)>& text) {
+    const std::string d = text(Quantity::diameter), m = text(Quantity::weight), c = text(Quantity::angle),
+                      b = text(Quantity::thickness), k = text(Quantity::kfactor), v = text(Quantity::strike);
+    switch (unknown) {
+        case Quantity::strike: return {v, k + "·" + d + "·" + b + " / (" + m + "·" + c + ")"};
+        case Quantity::kfactor: return {k, v + "·" + m + "·" + c + " / (" + d + "·" + b + ")"};
+        case Quantity::thickness: return {b, v + "·" + m + "·" + c + " / (" + k + "·" + d + ")"};
+        case Quantity::diameter: return {d, v + "·" + m + "·" + c + " / (" + k + "·" + b + ")"};
+        case Quantity::weight: return {m, k + "·" + d + "·" + b + " / (" + v + "·" + c + ")"};
+        case Quantity::angle: return {c, k + "·" + d + "·" + b + " / (" + v + "·" + m + ")"};
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string NumberText(long double value, std::optional<int> digits, int fallback) {
+    return Printf(("%." + std::to_string(digits.value_or(fallback)) + "Lg").c_str(), value);
+}
+
+std::vector<std::string> RearrangedLines(const Solution& solution, const Settings& settings,
+                                         std::optional<int> digits) {
     std::vector<std::string> lines;
     if (solution.result.status != Status::solved) return lines;
     const Working w = WorkingOf(solution, settings);
     const Exponents& e = settings.exponents;
-    const auto full = [](Extended x) { return Printf("%.12Lg", x); };
-    lines.push_back("in the units of the " + std::string(Name(settings.kConvention)) + " K:");
+    const auto number = [&](long double x) { return NumberText(x, digits, 6); };
+    const auto symbolic = [&](Quantity q) -> std::string {
+        switch (q) {
+            case Quantity::diameter: return PowerText("d", e.diameter);
+            case Quantity::weight: return PowerText("m", e.weight);
+            case Quantity::angle: return CosineText("θ", e.obliquity);
+            case Quantity::thickness: return PowerText("b", e.thickness);
+            case Quantity::kfactor: return "K";
+            case Quantity::strike: return "V";
+        }
+        return {};
+    };
+    const auto numeric = [&](Quantity q) -> std::string {
+        const long double r = w.relation[Index(q)];
+        switch (q) {
+            case Quantity::diameter: return PowerText(number(r), e.diameter);
+            case Quantity::weight: return PowerText(number(r), e.weight);
+            case Quantity::angle:
+                return CosineText(number(r * ConversionFactor(Unit::radian, Unit::degree)) + "°", e.obliquity);
+            case Quantity::thickness: return PowerText(number(r), e.thickness);
+            default: return number(r);
+        }
+    };
+    const Quantity unknown = solution.solved;
+    const auto [left, right] = Rearranged(unknown, symbolic);
+    const auto numbers = Rearranged(unknown, numeric).second;
+    // Padding as wide as the left side on a terminal: one column a character.
+    std::size_t width = 0;
+    for (const char ch : left) width += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+    const std::string pad(width, ' ');
+    long double leftValue = w.relation[Index(unknown)];
+    switch (unknown) {
+        case Quantity::diameter: leftValue = w.diameterTerm; break;
+        case Quantity::weight: leftValue = w.weightTerm; break;
+        case Quantity::angle: leftValue = w.obliquityTerm; break;
+        case Quantity::thickness: leftValue = w.thicknessTerm; break;
+        default: break;
+    }
+    const Kind kind = Info(unknown).kind;
+    const std::string unit = kind == Kind::factor ? "" : " " + std::string(Info(RelationUnit(kind, settings.kConvention)).symbol);
+    const std::array<const char*, kQuantityCount> plain = {"d", "m", "θ", "b", "K", "V"};
+    std::string last = "  " + pad + " = " + number(leftValue);
+    if (unknown == Quantity::angle) {
+        const long double radians = w.relation[Index(unknown)];
+        last += ", so θ = " + number(radians * ConversionFactor(Unit::radian, Unit::degree)) + "° (" +
+                number(radians) + " rad)";
+    } else if (left != plain[Index(unknown)]) {
+        last += ", so " + std::string(plain[Index(unknown)]) + " = " + number(w.relation[Index(unknown)]) + unit;
+    } else {
+        last += unit;
+    }
+    lines.push_back("  " + left + " = " + right);
+    lines.push_back("  " + pad + " = " + numbers);
+    lines.push_back(last);
+    return lines;
+}
+
+std::vector<std::string> WorkingLines(const Solution& solution, const Settings& settings,
+                                      std::optional<int> digits) {
+    std::vector<std::string> lines;
+    if (solution.result.status != Status::solved) return lines;
+    const Working w = WorkingOf(solution, settings);
+    const Exponents& e = settings.exponents;
+    const auto full = [&](Extended x) { return NumberText(x, digits, 12); };
+    lines.push_back("in the units of the " + std::string(Name(settings.kConvention)) + " K (" +
+                    KConventionUnits(settings.kConvention) + "):");
     for (const Quantity q : kAllQuantities) {
         const QuantityInfo& info = Info(q);
         const Unit unit = info.kind == Kind::factor ? Unit::none : RelationUnit(info.kind, settings.kConvention);
-        std::string line = "  " + std::string(info.name) + " = " + full(w.relation[Index(q)]);
+        std::string line = "  " + std::string(info.name) + " = ";
+        if (q == Quantity::angle)
+            line += full(w.relation[Index(q)] * ConversionFactor(Unit::radian, Unit::degree)) + "° = ";
+        line += full(w.relation[Index(q)]);
         if (unit != Unit::none) line.append(" ").append(Info(unit).symbol);
         if (q == solution.solved) line += "  (solved)";
         lines.push_back(line);
     }
+    lines.push_back("rearranged for the " + std::string(Info(solution.solved).name) + ":");
+    for (std::string& line : RearrangedLines(solution, settings, digits)) lines.push_back(std::move(line));
     lines.push_back("terms:");
-    lines.push_back("  d^" + ShortestDecimal(e.diameter) + " = " + full(w.diameterTerm));
-    lines.push_back("  b^" + ShortestDecimal(e.thickness) + " = " + full(w.thicknessTerm));
-    lines.push_back("  m^" + ShortestDecimal(e.weight) + " = " + full(w.weightTerm));
-    lines.push_back("  cos^" + ShortestDecimal(e.obliquity) + " θ = " + full(w.obliquityTerm));
+    lines.push_back("  " + PowerText("d", e.diameter) + " = " + full(w.diameterTerm));
+    lines.push_back("  " + PowerText("b", e.thickness) + " = " + full(w.thicknessTerm));
+    lines.push_back("  " + PowerText("m", e.weight) + " = " + full(w.weightTerm));
+    lines.push_back("  " + CosineText("θ", e.obliquity) + " = " + full(w.obliquityTerm));
     lines.push_back("answer: " + std::string(Info(solution.solved).name) + " = " +
-                    ShortestDecimal(solution.result.value) +
-                    (solution.unit == Unit::none ? "" : " " + std::string(Info(solution.unit).symbol)));
+                    FormatNumber(solution.result.value, digits) +
+                    (solution.unit == Unit::none ? " (" + std::string(Name(settings.kConvention)) + " K)"
+                                                 : " " + std::string(Info(solution.unit).symbol)));
     lines.push_back("check: K·d^D·b^B/(m^M·cos^A θ) = " + full(w.strikeBack) + " against strike " +
                     full(w.relation[Index(Quantity::strike)]) + ", relative difference " +
-                    Printf("%.3Lg", w.relativeDifference));
+                    NumberText(w.relativeDifference, digits, 3));
     return lines;
 }
 

@@ -179,7 +179,22 @@ struct Solution {
     std::vector<std::string> warnings;  // classic-range warnings
     // All six values, the answer included as given out; filled when solved.
     std::array<Measure, kQuantityCount> values{};
+    // Why there is no angle (Status::no_angle), in the answer units: at 0°
+    // the shot perforates `thicknessAtZero`, and perforating the given
+    // thickness at 0° needs a strike of `strikeNeeded`.
+    struct NoAngle {
+        double thicknessAtZero = 0;
+        double thickness = 0;  // the given thickness
+        double strikeNeeded = 0;
+        Unit thicknessUnit = Unit::millimetre;
+        Unit strikeUnit = Unit::metre_per_second;
+    };
+    std::optional<NoAngle> noAngle;
 };
+
+// "at 0° the shot perforates 95.1 mm; 114 mm needs a strike of 1050 m/s"
+// (numbers with `digits` significant digits, six without).
+std::string NoAngleExplanation(const Solution::NoAngle& why, std::optional<int> digits = std::nullopt);
 
 // The quantity left out of `problem`, when exactly one is.
 std::optional<Quantity> Unknown(const Problem& problem);
@@ -195,8 +210,23 @@ Solution Solve(const PointSolver& solver, std::array<Measure, kQuantityCount> gi
 // The steps of a solved `solution` (worked out only when someone asks).
 Working WorkingOf(const Solution& solution, const Settings& settings);
 
-// The working as lines of text, as `solve --working` prints it.
-std::vector<std::string> WorkingLines(const Solution& solution, const Settings& settings);
+// The relation rearranged so that the unknown's term stands alone, with the
+// numbers put in and the answer it gives, as three lines: "√m = K·d^0.75·
+// b^0.7 / (V·cos θ)", "= 2400·0.57^0.75·... ", "= 1.772, so m = 3.14 kg".
+// Numbers have `digits` significant digits (six without); angles are shown
+// in degrees beside radians.
+std::vector<std::string> RearrangedLines(const Solution& solution, const Settings& settings,
+                                         std::optional<int> digits = std::nullopt);
+
+// The working as lines of text, as `solve --working` prints it: the inputs
+// in the K convention's units, the rearranged relation, the power terms,
+// the answer and the check. Numbers have `digits` significant digits (12
+// without).
+std::vector<std::string> WorkingLines(const Solution& solution, const Settings& settings,
+                                      std::optional<int> digits = std::nullopt);
+
+// `value` with `digits` significant digits, or `fallback` without.
+std::string NumberText(long double value, std::optional<int> digits, int fallback);
 
 // "%.6g" of a value: what a person reads.
 std::string SixDigits(long double value);

@@ -58,6 +58,11 @@ void AppendShortest(double value, std::string& out) {
     out.append(buffer, result.ptr);
 }
 
+void AppendFormatted(double value, std::optional<int> digits, std::string& out) {
+    if (digits) out += FormatNumber(value, digits);
+    else AppendShortest(value, out);
+}
+
 }  // namespace
 
 std::int64_t Axis::Size() const {
@@ -179,9 +184,33 @@ Quantity SweepUnknown(const SweepSpec& spec) {
     return Quantity::strike;
 }
 
+bool SweepRow::Warned() const {
+    for (const bool o : outside)
+        if (o) return true;
+    return false;
+}
+
+void SweepTally::Add(const SweepRow& row) {
+    ++points;
+    if (row.result.status != Status::solved) ++unanswered;
+    if (!row.Warned()) return;
+    ++warned;
+    for (int q = 0; q < kQuantityCount; ++q) outside[q] += row.outside[q];
+}
+
+std::string SweepTally::WarningSummary() const {
+    if (warned == 0) return {};
+    std::string names;
+    for (const Quantity q : kAllQuantities)
+        if (outside[Index(q)] > 0) names += (names.empty() ? "" : ", ") + std::string(Info(q).name);
+    return std::to_string(warned) + " of " + std::to_string(points) + (points == 1 ? " point lies" : " points lie") +
+           " outside the classic ranges (" + names + "): an extrapolation";
+}
+
 void RunSweep(const SweepSpec& spec, const std::function<void(const SweepRow&)>& onRow) {
     const Quantity unknown = SweepUnknown(spec);
     const PointSolver solver(spec.settings, unknown);
+    const ClassicRanges ranges(spec.settings);
     std::array<Unit, kQuantityCount> answerUnit{};
     for (const Quantity q : kAllQuantities) answerUnit[Index(q)] = AnswerUnit(q, spec.settings);
     SweepRow row;
@@ -196,9 +225,12 @@ void RunSweep(const SweepSpec& spec, const std::function<void(const SweepRow&)>&
 
     const auto solve = [&] {
         row.result = solver.Solve(row.given);
-        row.values[Index(unknown)] = row.result.status == Status::solved
-                                         ? row.result.value
-                                         : std::numeric_limits<double>::quiet_NaN();
+        const bool solved = row.result.status == Status::solved;
+        row.values[Index(unknown)] = solved ? row.result.value : std::numeric_limits<double>::quiet_NaN();
+        for (const Quantity q : kAllQuantities)
+            row.outside[Index(q)] =
+                q == unknown ? solved && ranges.Outside(q, {row.result.value, answerUnit[Index(q)]})
+                             : ranges.Outside(q, row.given[Index(q)]);
         onRow(row);
     };
     if (spec.paired) {
@@ -223,35 +255,32 @@ void RunSweep(const SweepSpec& spec, const std::function<void(const SweepRow&)>&
     }
 }
 
-std::string ColumnName(Quantity quantity, UnitSystem units) {
+std::string ColumnName(Quantity quantity, const Settings& settings) {
     const QuantityInfo& info = Info(quantity);
-    std::string name(info.name);
-    if (info.kind != Kind::factor)
-        name.append("_").append(Info(DefaultUnit(info.kind, units)).columnSuffix);
-    return name;
+    if (info.kind == Kind::factor) return KFactorColumn(settings.kConvention);
+    return std::string(info.name) + "_" + std::string(Info(DefaultUnit(info.kind, settings.units)).columnSuffix);
 }
 
-SweepCsv::SweepCsv(const SweepSpec& spec, bool wide)
-    : spec_(spec), wide_(wide), unknown_(SweepUnknown(spec)) {}
+SweepCsv::SweepCsv(const SweepSpec& spec, bool wide, std::optional<int> digits)
+    : spec_(spec), ranges_(spec.settings), wide_(wide), digits_(digits), unknown_(SweepUnknown(spec)) {}
 
 std::string SweepCsv::Header() const {
-    const UnitSystem units = spec_.settings.units;
+    const Settings& settings = spec_.settings;
     std::string header;
     if (wide_) {
-        header = ColumnName(spec_.axes[0].quantity, units);
+        header = ColumnName(spec_.axes[0].quantity, settings);
         const Axis& second = spec_.axes[1];
-        const std::string prefix = "," + ColumnName(second.quantity, units) + "=";
+        const std::string prefix = "," + ColumnName(second.quantity, settings) + "=";
         const Unit to = AnswerUnit(second.quantity, spec_.settings);
         for (std::int64_t j = 0; j < second.Size(); ++j) {
             const Measure m = second.At(j);
             header += prefix;
-            AppendShortest(m.unit == to ? m.number
-                                        : static_cast<double>(m.number * ConversionFactor(m.unit, to)),
-                           header);
+            AppendFormatted(m.unit == to ? m.number : static_cast<double>(m.number * ConversionFactor(m.unit, to)), digits_,
+                         header);
         }
     } else {
-        for (const Quantity q : kAllQuantities) header += ColumnName(q, units) + ",";
-        header += "status";
+        for (const Quantity q : kAllQuantities) header += ColumnName(q, settings) + ",";
+        header += "status,warnings";
     }
     header += '\n';
     return header;
@@ -261,7 +290,7 @@ void SweepCsv::AppendNumber(int column, double value, std::string& out) {
     const std::size_t c = static_cast<std::size_t>(column);
     if (!haveLast_[c] || std::bit_cast<std::uint64_t>(lastValue_[c]) != std::bit_cast<std::uint64_t>(value)) {
         lastText_[c].clear();
-        AppendShortest(value, lastText_[c]);
+        AppendFormatted(value, digits_, lastText_[c]);
         lastValue_[c] = value;
         haveLast_[c] = true;
     }
@@ -273,7 +302,7 @@ void SweepCsv::AppendRow(const SweepRow& row, std::string& out) {
     if (wide_) {
         if (row.index[1] == 0) AppendNumber(Index(spec_.axes[0].quantity), row.values[Index(spec_.axes[0].quantity)], out);
         out += ',';
-        if (solved) AppendShortest(row.values[Index(unknown_)], out);
+        if (solved) AppendFormatted(row.values[Index(unknown_)], digits_, out);
         if (row.index[1] == spec_.axes[1].Size() - 1) out += '\n';
         return;
     }
@@ -281,10 +310,12 @@ void SweepCsv::AppendRow(const SweepRow& row, std::string& out) {
         if (q != unknown_)
             AppendNumber(Index(q), row.values[Index(q)], out);
         else if (solved)
-            AppendShortest(row.values[Index(q)], out);
+            AppendFormatted(row.values[Index(q)], digits_, out);
         out += ',';
     }
     if (!solved) AppendCell(OutcomeMessage(row.result, unknown_, row.given), out);
+    out += ',';
+    if (row.Warned()) ranges_.AppendNotes(row.outside, out);
     out += '\n';
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "quantity/quantities.h"
+#include "engine/core/range_warnings.h"
 #include "engine/core/relation.h"
 #include "engine/core/units.h"
 
@@ -96,6 +97,24 @@ struct SweepRow {
     std::array<double, kQuantityCount> values{};
     std::array<Measure, kQuantityCount> given{};  // as given, for messages
     PointResult result;
+    // Which values lie outside their classic range (ClassicRanges); the
+    // unknown only when solved.
+    std::array<bool, kQuantityCount> outside{};
+    bool Warned() const;
+};
+
+// What a sweep's points came to: how many have no answer, and how many lie
+// outside the classic ranges, by quantity. Every front end summarises a
+// sweep from this.
+struct SweepTally {
+    std::int64_t points = 0;
+    std::int64_t unanswered = 0;
+    std::int64_t warned = 0;  // points with a value outside its classic range
+    std::array<std::int64_t, kQuantityCount> outside{};  // points outside, per quantity
+    void Add(const SweepRow& row);
+    // "3 of 12 points lie outside the classic ranges (angle, strike): an
+    // extrapolation"; empty when none does.
+    std::string WarningSummary() const;
 };
 
 // Solves every point of a checked sweep in order, the first axis slowest
@@ -103,24 +122,27 @@ struct SweepRow {
 // to `onRow` (which may keep nothing from it).
 void RunSweep(const SweepSpec& spec, const std::function<void(const SweepRow&)>& onRow);
 
-// "diameter_mm", "strike_ft_s", "kfactor": a quantity's column in the
-// answer unit of `units`.
-std::string ColumnName(Quantity quantity, UnitSystem units);
+// "diameter_mm", "strike_ft_s", "kfactor_metric": a quantity's column in
+// the answer unit of `settings`, K's named by its convention.
+std::string ColumnName(Quantity quantity, const Settings& settings);
 
 // The sweep as CSV text.
 //
-// Long: `diameter_mm,weight_kg,angle_deg,thickness_mm,kfactor,strike_m_s,status`
+// Long: `diameter_mm,weight_kg,angle_deg,thickness_mm,kfactor_metric,strike_m_s,status,warnings`
 // (names per ColumnName), one line per point, the unknown's cell empty and
-// `status` saying why when there is no answer, empty otherwise.
+// `status` saying why when there is no answer, empty otherwise; `warnings`
+// names the values outside their classic range ("angle outside 0 to 45
+// deg"), empty when none.
 //
 // Wide (two axes): the first axis's column, then one column per value of the
 // second headed like `strike_m_s=600`, holding the solved values (empty when
 // none); one line per value of the first axis.
 //
-// Numbers are the shortest decimals that read back as the same double.
+// Numbers are the shortest decimals that read back as the same double, or
+// have `digits` significant digits when asked (FormatNumber).
 class SweepCsv {
 public:
-    SweepCsv(const SweepSpec& spec, bool wide);
+    SweepCsv(const SweepSpec& spec, bool wide, std::optional<int> digits = std::nullopt);
 
     // The header line, with its line break.
     std::string Header() const;
@@ -132,7 +154,9 @@ private:
     void AppendNumber(int column, double value, std::string& out);
 
     SweepSpec spec_;
+    ClassicRanges ranges_;
     bool wide_;
+    std::optional<int> digits_;
     Quantity unknown_;
     // The last value written in each column and its text: fixed values and
     // the slow axis are formatted once, not once per row.

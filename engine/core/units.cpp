@@ -1,8 +1,10 @@
 #include "engine/core/units.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace demarre::engine {
@@ -147,8 +149,18 @@ std::optional<Measure> ParseMeasure(std::string_view text, Kind kind, Unit defau
     Measure measure{Convert(text.substr(0, length)), defaultUnit};
     std::string_view rest = text.substr(length);
     if (rest.empty()) return measure;
+    // A decimal comma, as many keyboards write it: say how to write it here
+    // rather than call ",14" an unknown unit.
+    if (rest.size() > 1 && rest.front() == ',' && IsDigit(rest[1])) {
+        std::string_view comma = text.substr(0, length + 1 + NumberLength(rest.substr(1)));
+        std::string point(comma);
+        point[length] = '.';
+        error = "'" + std::string(comma) + "' has a decimal comma: write it with a point, '" + point + "'";
+        return std::nullopt;
+    }
     if (rest.front() == ' ') rest.remove_prefix(1);
-    const std::optional<Unit> unit = UnitBySymbol(rest);
+    // The degree sign is how people write an angle; it means "deg".
+    const std::optional<Unit> unit = UnitBySymbol(rest == "\u00b0" ? "deg" : rest);
     if (!unit) {
         error = rest.empty() || rest.front() == ' '
                     ? "'" + std::string(text) + "' is not a number with a unit"
@@ -172,6 +184,13 @@ std::string ShortestDecimal(double value) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
+}
+
+std::string FormatNumber(double value, std::optional<int> digits) {
+    if (!digits) return ShortestDecimal(value);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*g", std::clamp(*digits, 1, kMaxDigits), value);
+    return buffer;
 }
 
 }  // namespace demarre::engine

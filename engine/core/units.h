@@ -64,8 +64,9 @@ struct Measure {
 };
 
 // Reads a decimal number ("1.5e3", optional sign) followed by an optional
-// unit, directly or after one space. A value without a unit takes
-// `defaultUnit`. On failure returns nothing and sets `error` to a phrase that
+// unit, directly or after one space ("°" is "deg"). A value without a unit
+// takes `defaultUnit`. A decimal comma ("3,14") is refused with a message
+// saying to write a point. On failure returns nothing and sets `error` to a phrase that
 // completes "<quantity>: ..." (e.g. "unknown unit 'yd'"). A number too large
 // for a double reads as infinity, one too small as zero: the physical checks
 // then name it.
@@ -77,5 +78,12 @@ std::optional<double> ParseNumber(std::string_view text);
 
 // The shortest decimal that reads back as the same double ("973.836291959284").
 std::string ShortestDecimal(double value);
+
+// Significant digits a reader asked for (--digits): 1 to 17.
+inline constexpr int kMaxDigits = 17;
+// `value` with `digits` significant digits ("973.836" for 6), or, without
+// digits, the shortest decimal that reads back as the same double. Every
+// front end that prints a number for reading goes through it.
+std::string FormatNumber(double value, std::optional<int> digits);
 
 }  // namespace demarre::engine

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <Eigen/Dense>
+#include <boost/math/distributions/students_t.hpp>
 #include <cstdlib>
 #include <new>
 #include <algorithm>
@@ -241,6 +242,34 @@ FitResult Fit(const FitData& data, const FitOptions& options) {
     result.rSquared = tss > 0 ? 1 - rss / tss : std::numeric_limits<double>::quiet_NaN();
     result.residualScale = n > unknowns ? std::sqrt(rss / static_cast<double>(n - unknowns)) : 0;
     result.worstLine = LineOf(data, worst);
+
+    // The covariance of the coefficients, s²·(XᵀX)⁻¹ = s²·R⁻¹R⁻ᵀ with R the
+    // triangle of the design's QR, and Student's t for the 95% intervals.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::size_t spare = n - unknowns;
+    Eigen::VectorXd standardError = Eigen::VectorXd::Constant(p + 1, nan);
+    double t = nan;
+    if (spare > 0) {
+        const Eigen::MatrixXd inverse = r.topLeftCorner(p + 1, p + 1).triangularView<Eigen::Upper>().solve(
+            Eigen::MatrixXd::Identity(p + 1, p + 1));
+        const double variance = rss / static_cast<double>(spare);
+        standardError = (inverse.rowwise().squaredNorm() * variance).cwiseSqrt();
+        t = boost::math::quantile(boost::math::students_t(static_cast<double>(spare)), 0.975);
+    }
+    const auto interval = [&](double value, double se) { return FitUncertainty{se, value - t * se, value + t * se}; };
+    const double lnK = coefficient(0), seLnK = standardError(0);
+    result.kfactorUncertainty = {result.kfactor * seLnK, std::exp(lnK - t * seLnK), std::exp(lnK + t * seLnK)};
+    result.diameterUncertainty = {0, result.exponents.diameter, result.exponents.diameter};
+    result.thicknessUncertainty = {0, result.exponents.thickness, result.exponents.thickness};
+    result.weightUncertainty = {0, result.exponents.weight, result.exponents.weight};
+    for (Eigen::Index j = 0; j < p; ++j) {
+        const double c = coefficient(j + 1), se = standardError(j + 1);
+        switch (freeColumns[static_cast<std::size_t>(j)].quantity) {
+            case Quantity::diameter: result.diameterUncertainty = interval(c, se); break;
+            case Quantity::thickness: result.thicknessUncertainty = interval(c, se); break;
+            default: result.weightUncertainty = interval(c, se); break;
+        }
+    }
     return result;
 }
 

@@ -66,6 +66,18 @@ struct FitOptions {
     FreeExponents free;
 };
 
+// A fitted parameter's uncertainty: its standard error and 95% confidence
+// interval, from the least-squares covariance s²·(XᵀX)⁻¹ of the log-space
+// fit (s² = RSS / (rows − unknowns)) and Student's t with rows − unknowns
+// degrees of freedom. K is fitted as ln K: its interval is exp(ln K ± t·se)
+// and its standard error K·se(ln K). NaN where there is no spare row to
+// tell (as many rows as unknowns); zero for a fixed exponent.
+struct FitUncertainty {
+    double standardError = 0;
+    double low = 0;   // the 95% interval
+    double high = 0;
+};
+
 struct FitResult {
     std::string error;  // empty on success; otherwise why there is no fit
     double kfactor = 0;            // in settings.kConvention
@@ -76,6 +88,9 @@ struct FitResult {
     double residualScale = 0;      // sqrt(RSS / (rows − unknowns)); 0 for an exact fit
     std::int64_t worstLine = 0;    // the row with the largest |relative residual|
     double worstRelativeResidual = 0;  // (observed − model) / model there
+    // The uncertainties of K and of each exponent (fixed ones: zero, their
+    // interval the value itself).
+    FitUncertainty kfactorUncertainty, diameterUncertainty, thicknessUncertainty, weightUncertainty;
     bool Ok() const { return error.empty(); }
 };
 

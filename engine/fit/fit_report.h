@@ -5,6 +5,7 @@
 // The workbench's Fit tab shows and exports these too.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,10 +13,13 @@
 
 namespace demarre::engine {
 
-// "kfactor 2419.2 (metric K: dm, kg, m/s)", the exponents each marked
-// fitted or fixed, rows used and skipped, rms, R² and the worst row; one
-// line each.
-std::string FitReportText(const FitResult& result, const FitOptions& options, std::int64_t skipped);
+// "kfactor 2419.2 (metric K: dm, kg, m/s)" and under it "  standard error
+// 12.1, 95% interval 2394.1 to 2444.6", the exponents each marked fitted
+// (with their uncertainty under them) or fixed, rows used and skipped, rms,
+// R² and the worst row. Numbers have `digits` significant digits (six
+// without).
+std::string FitReportText(const FitResult& result, const FitOptions& options, std::int64_t skipped,
+                          std::optional<int> digits = std::nullopt);
 
 // The same as one JSON object on one line.
 std::string FitReportJson(const FitResult& result, const FitOptions& options, std::int64_t skipped);

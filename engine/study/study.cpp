@@ -326,7 +326,7 @@ std::string CsvCell(std::string_view text) {
     return quoted + '"';
 }
 
-std::string CompareCsv(const CompareTable& table) {
+std::string CompareCsv(const CompareTable& table, std::optional<int> digits) {
     const auto column = [](Quantity q, Unit unit) {
         std::string name(Info(q).name);
         if (unit != Unit::none) name.append("_").append(Info(unit).columnSuffix);
@@ -337,10 +337,10 @@ std::string CompareCsv(const CompareTable& table) {
         csv += "," + CsvCell(column(Quantity::thickness, table.thicknessUnit) + "=" + shell);
     csv += "\n";
     for (std::size_t i = 0; i < table.points.size(); ++i) {
-        csv += ShortestDecimal(table.points[i]);
+        csv += FormatNumber(table.points[i], digits);
         for (const double value : table.thickness[i]) {
             csv += ",";
-            if (!std::isnan(value)) csv += ShortestDecimal(value);
+            if (!std::isnan(value)) csv += FormatNumber(value, digits);
         }
         csv += "\n";
     }

@@ -97,7 +97,7 @@ CompareTable EvaluateCompare(const CompareSection& compare, const SettingsSectio
 // ("strike_m_s"), then one column per shell headed "thickness_mm=NAME";
 // numbers as the shortest decimals that read back the same, empty where
 // there is none.
-std::string CompareCsv(const CompareTable& table);
+std::string CompareCsv(const CompareTable& table, std::optional<int> digits = std::nullopt);
 
 // What the Fit tab shows: the file read as `demarre-cli fit` reads it, and
 // the fit with the scenario's units (for bare columns), K convention and

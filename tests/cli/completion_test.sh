@@ -30,4 +30,6 @@ expect "--kfactor " "$(complete_words --diameter 57 --kf)"
 expect "1 2 " "$(complete_words --csv x.csv --jobs '' | tr ' ' '\n' | head -2 | tr '\n' ' ')"
 # A command's own options come from its --help.
 expect "--units " "$(complete_words solve --uni)"
+expect "--digits " "$(complete_words sweep --dig)"
+expect "--version " "$(complete_words --vers)"
 echo "completion ok"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <ostream>
 #include <string>
@@ -155,7 +156,6 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   "",
                   "Thickness error\n"},
-        SolveCase{"NothingGivenFailsOnDiameter", {}, 1, "", "Diameter error\n"},
         SolveCase{"TwoBlankStopsAtTheGate",
                   {"--diameter", "57", "--weight", "3.14", "--thickness", "114"},
                   3,
@@ -327,6 +327,40 @@ TEST(Help, GoesToStandardOutput) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.rfind("usage: demarre-cli", 0), 0u);
     EXPECT_EQ(run.err, "");
+}
+
+TEST(Help, ListsEveryCommandWithAnExampleThatRuns) {
+    const CliRun run = RunCli({"--help"});
+    ASSERT_EQ(run.status, 0);
+    for (const std::string command : {"solve", "sweep", "fit", "run"}) {
+        const std::string example = "            demarre-cli " + command + " ";
+        const std::size_t at = run.out.find(example);
+        ASSERT_NE(at, std::string::npos) << command;
+        // The example itself works, from the top of the project.
+        std::vector<std::string> args;
+        const std::size_t from = at + example.size() - command.size() - 1;
+        const std::string line = run.out.substr(from, run.out.find('\n', from) - from);
+        for (std::size_t start = 0; start < line.size();) {
+            const std::size_t end = std::min(line.find(' ', start), line.size());
+            std::string word = line.substr(start, end - start);
+            if (word.starts_with("examples/")) word = std::string(DEMARRE_EXAMPLES) + word.substr(8);
+            args.push_back(word);
+            start = end + 1;
+        }
+        EXPECT_EQ(RunCli(args).status, 0) << line;
+    }
+}
+
+TEST(Help, NoArgumentsAtAllPrintsTheUsageAndExits2) {
+    const CliRun run = RunCli({});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("usage: demarre-cli"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Diameter error"), std::string::npos);
+
+    const CliRun version = RunCli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("demarre-cli ", 0), 0u);
 }
 
 // A file whose rows cover every outcome, in CRLF, with quoted cells, extra

@@ -40,7 +40,7 @@ TEST(Run, WritesTheSweepAndTheComparisonOfAStudy) {
     ASSERT_EQ(sweep.status, 0) << sweep.err;
     EXPECT_EQ(sweep.err, "");
     EXPECT_EQ(sweep.out.substr(0, sweep.out.find('\n')),
-              "diameter_mm,weight_kg,angle_deg,thickness_mm,kfactor,strike_m_s,status");
+              "diameter_mm,weight_kg,angle_deg,thickness_mm,kfactor_metric,strike_m_s,status,warnings");
     // strike 400:1000:50 (13 values, slowest) by angle 0,30,45.
     EXPECT_EQ(std::count(sweep.out.begin(), sweep.out.end(), '\n'), 1 + 13 * 3);
     EXPECT_NE(sweep.out.find("\n57,3.14,45,"), std::string::npos);
@@ -77,7 +77,11 @@ TEST(Run, WritesTheFitOfAStudyAsFitDoes) {
     EXPECT_EQ(header,
               "kfactor,k_convention,diameter_exponent,diameter_fitted,thickness_exponent,thickness_fitted,"
               "weight_exponent,weight_fitted,obliquity_exponent,rows_used,rows_skipped,rms_log_residual,"
-              "r_squared,worst_line,worst_relative_residual");
+              "r_squared,worst_line,worst_relative_residual,kfactor_standard_error,kfactor_ci95_low,"
+              "kfactor_ci95_high,diameter_exponent_standard_error,diameter_exponent_ci95_low,"
+              "diameter_exponent_ci95_high,thickness_exponent_standard_error,thickness_exponent_ci95_low,"
+              "thickness_exponent_ci95_high,weight_exponent_standard_error,weight_exponent_ci95_low,"
+              "weight_exponent_ci95_high");
     // The row holds the values fit --json gives, key by key.
     const std::string values = row.out.substr(header.size() + 1);
     const std::string k = values.substr(0, values.find(','));

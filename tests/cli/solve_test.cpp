@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
               "4.488188976377953", "--kfactor", "2400", "--units", "imperial", "--k-units", "metric"},
              0, "strike 3195 ft/s\n", ""},
         Case{"imperial_k", Shot({"--strike", "973.836291959284", "--k-units", "imperial"}), 0,
-             "kfactor 1602.77\n", ""},
+             "kfactor 1602.77 (imperial K: in, lb, ft/s)\n", ""},
         Case{"units_written_with_values",
              {"--diameter", "5.7cm", "--weight", "3140 g", "--angle", "0rad", "--thickness", "0.114 m",
               "--kfactor", "2400"},
@@ -108,7 +108,42 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"zero_exponent", Shot({"--kfactor", "2400", "--exponents", "0.75,0,0.5"}), 2, "",
              "the thickness exponent must be positive"},
         Case{"bad_obliquity_exponent", Shot({"--kfactor", "2400", "--obliquity-exponent", "x"}), 2, "",
-             "--obliquity-exponent takes a number"}),
+             "--obliquity-exponent takes a number"},
+        // Warnings are in the units of the request.
+        Case{"imperial_warning",
+             {"--diameter", "57mm", "--weight", "3.14kg", "--angle", "0", "--kfactor", "1602.77", "--strike",
+              "800ft/s", "--units", "imperial"},
+             0, "thickness 0.620808 in\n",
+             "warning: thickness 0.620808 in is outside the classic range 0.787402 to 11.811 in"},
+        // An imperial K is checked against the classic range converted.
+        Case{"implausible_imperial_k", Shot({"--strike", "600", "--k-units", "imperial"}), 0,
+             "kfactor 987.501 (imperial K: in, lb, ft/s)\n",
+             "kfactor 987.501 is outside the plausible range 1335.65 to 2003.47 of an imperial K"},
+        Case{"digits", Shot({"--kfactor", "2400", "--digits", "3"}), 0, "strike 974 m/s\n", ""},
+        Case{"digits_17", Shot({"--kfactor", "2400", "--digits=17"}), 0, "strike 973.83629195928393 m/s\n", ""},
+        Case{"digits_out_of_range", Shot({"--kfactor", "2400", "--digits", "0"}), 2, "", "--digits"},
+        // What people type: a degree sign; a decimal comma is refused with the fix.
+        Case{"degree_sign", {"--diameter", "57", "--weight", "3.14", "--angle", "30\u00b0", "--thickness", "114",
+                             "--kfactor", "2400"},
+             0, "strike 1124.49 m/s\n", ""},
+        Case{"degree_sign_spaced", {"--diameter", "57", "--weight", "3.14", "--angle", "30 \u00b0", "--thickness",
+                                    "114", "--kfactor", "2400"},
+             0, "strike 1124.49 m/s\n", ""},
+        Case{"decimal_comma", {"--diameter", "57", "--weight", "3,14", "--angle", "0", "--thickness", "114",
+                               "--kfactor", "2400"},
+             1, "", "weight: '3,14' has a decimal comma: write it with a point, '3.14'"},
+        // No angle says what the shot does at 0°.
+        Case{"no_angle_explained", {"--diameter", "57", "--weight", "3.14", "--thickness", "114", "--kfactor",
+                                    "2400", "--strike", "900"},
+             4, "", "at 0° the shot perforates 101.856 mm; 114 mm needs a strike of 973.836 m/s"},
+        // --check: all six given.
+        Case{"check_perforated", Shot({"--kfactor", "2400", "--strike", "1000", "--check"}), 0,
+             "strike given V = 1000 m/s\n"
+             "strike needed K·d^D·b^B/(m^M·cos^A θ) = 973.836 m/s\n"
+             "relative difference 0.0268666\n"
+             "perforated, with 4.40049 mm of thickness and 26.1637 m/s of velocity to spare\n",
+             ""},
+        Case{"check_needs_all_six", Shot({"--kfactor", "2400", "--check"}), 3, "", "--check needs all six"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SolveJson, ObjectsForAnswersAndFailures) {
@@ -118,18 +153,21 @@ TEST(SolveJson, ObjectsForAnswersAndFailures) {
         const char* out;
     } cases[] = {
         {Shot({"--kfactor", "2400", "--json"}), 0,
-         "{\"solved\": \"strike\", \"value\": 973.8362919592839, \"unit\": \"m/s\", \"warnings\": []}\n"},
+         "{\"solved\": \"strike\", \"value\": 973.8362919592839, \"unit\": \"m/s\", \"k_convention\": \"metric\", \"warnings\": []}\n"},
         {Shot({"--strike", "973.8362919592839", "--json"}), 0,
-         "{\"solved\": \"kfactor\", \"value\": 2400, \"unit\": null, \"warnings\": []}\n"},
+         "{\"solved\": \"kfactor\", \"value\": 2400, \"unit\": null, \"k_convention\": \"metric\", \"warnings\": []}\n"},
         {Shot({"--kfactor", "1500", "--json"}), 0,
-         "{\"solved\": \"strike\", \"value\": 608.6476824745525, \"unit\": \"m/s\", \"warnings\": [\"kfactor 1500 "
-         "is outside the classic range 2000 to 3000, where the relation was fitted: an extrapolation\"]}\n"},
+         "{\"solved\": \"strike\", \"value\": 608.6476824745525, \"unit\": \"m/s\", \"k_convention\": \"metric\", \"warnings\": "
+         "[\"kfactor 1500 is outside the classic range 2000 to 3000 of a metric K, where the relation was "
+         "fitted: an extrapolation\"]}\n"},
         {{"--diameter", "-1", "--weight", "3.14", "--angle", "0", "--thickness", "114", "--kfactor", "2400",
           "--json"},
          1, "{\"error\": \"diameter must be positive and finite (got -1 mm)\", \"field\": \"diameter\"}\n"},
         {{"--diameter", "57", "--weight", "3.14", "--thickness", "114", "--kfactor", "2400", "--strike", "900",
           "--json"},
-         4, "{\"error\": \"no angle: the plate is not perforated even at 0°\", \"solved\": \"angle\"}\n"},
+         4, "{\"error\": \"no angle: the plate is not perforated even at 0°\", \"solved\": \"angle\", "
+            "\"explanation\": \"at 0° the shot perforates 101.856 mm; 114 mm needs a strike of 973.836 m/s\", "
+            "\"thickness_at_0\": 101.85577154967419, \"strike_needed_at_0\": 973.8362919592839}\n"},
         {Shot({"--json", "--units", "si"}), 2,
          "{\"error\": \"--units must be metric or imperial, not 'si'\", \"field\": null, \"usage\": true}\n"},
     };
@@ -144,10 +182,11 @@ TEST(SolveWorking, ShowsTheStepsAndAChecksThatCloses) {
     const CliRun run = RunCli(Args({"--diameter", "16 in", "--weight", "2700 lb", "--angle", "0", "--thickness",
                                     "12 in", "--strike", "2500 ft/s", "--units", "imperial", "--working"}));
     ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(run.out.rfind("kfactor 2851.71\nin the units of the imperial K:\n  diameter = 16 in\n", 0), 0u)
+    EXPECT_EQ(run.out.rfind("kfactor 2851.71 (imperial K: in, lb, ft/s)\nin the units of the imperial K (in, lb, ft/s):\n"
+                            "  diameter = 16 in\n", 0), 0u)
         << run.out;
     EXPECT_NE(run.out.find("  d^0.75 = 8\n"), std::string::npos);
-    EXPECT_NE(run.out.find("answer: kfactor = 2851.707852624402\n"), std::string::npos);
+    EXPECT_NE(run.out.find("answer: kfactor = 2851.707852624402 (imperial K)\n"), std::string::npos);
     EXPECT_NE(run.out.find("check: K·d^D·b^B/(m^M·cos^A θ) = 2500 against strike 2500"), std::string::npos);
 
     const CliRun json = RunCli(Args(Shot({"--kfactor", "2400", "--json", "--working"})));

@@ -81,7 +81,7 @@ TEST(SweepCommand, TableInTheUnitsAsked) {
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 1u + 5 * 2);
-    EXPECT_EQ(lines[0], "diameter_mm,weight_kg,angle_deg,thickness_mm,kfactor,strike_m_s,status");
+    EXPECT_EQ(lines[0], "diameter_mm,weight_kg,angle_deg,thickness_mm,kfactor_metric,strike_m_s,status,warnings");
     // The first --vary changes slowest; 1500 ft/s is 457.2 m/s and 3 in is 76.2 mm.
     EXPECT_EQ(lines[1].substr(0, 11), "57,3.14,30,");
     EXPECT_NE(lines[1].find(",2400,457.2,"), std::string::npos) << lines[1];
@@ -105,9 +105,9 @@ TEST(SweepCommand, PointsWithoutAnswerKeepTheSweepGoing) {
     ASSERT_EQ(run.status, 0);
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[1], "57,0,,50,2400,300,weight must be positive and finite (got 0 kg)");
-    EXPECT_EQ(lines[3], "57,3,,50,2400,300,no angle: the plate is not perforated even at 0°");
-    EXPECT_EQ(lines[4].back(), ',');  // solved: empty status
+    EXPECT_EQ(lines[1], "57,0,,50,2400,300,weight must be positive and finite (got 0 kg),");
+    EXPECT_EQ(lines[3], "57,3,,50,2400,300,no angle: the plate is not perforated even at 0°,");
+    EXPECT_EQ(lines[4].substr(lines[4].size() - 2), ",,");  // solved, in range: empty status and warnings
     EXPECT_NE(run.err.find("3 of 4 points have no answer"), std::string::npos);
 }
 
@@ -189,10 +189,11 @@ TEST(FitCommand, ReportsSkippedRowsAndWritesResiduals) {
               "demarre-cli fit: line 3 skipped: empty weight\n"
               "demarre-cli fit: line 5 skipped: angle 'x' is not a number\n");
     const std::vector<std::string> lines = Lines(run.out);
-    ASSERT_EQ(lines.size(), 9u) << run.out;
+    ASSERT_EQ(lines.size(), 10u) << run.out;
     EXPECT_EQ(lines[0].substr(0, 8), "kfactor ");
-    EXPECT_EQ(lines[1], "diameter exponent 0.75 (fixed)");
-    EXPECT_EQ(lines[5], "rows used 5, skipped 2");
+    EXPECT_EQ(lines[1].substr(0, 17), "  standard error ");
+    EXPECT_EQ(lines[2], "diameter exponent 0.75 (fixed)");
+    EXPECT_EQ(lines[6], "rows used 5, skipped 2");
     const std::vector<std::string> table = Lines(ReadFile(residuals));
     ASSERT_EQ(table.size(), 6u);
     EXPECT_EQ(table[0], "line,strike_observed,strike_model,relative_residual,outlier");

@@ -168,7 +168,7 @@ TEST(Solve, PhysicalChecksNameTheQuantity) {
     EXPECT_EQ(Solve(p, Settings{}).result.status, Status::solved);
 }
 
-TEST(Solve, WarnsOutsideTheClassicRanges) {
+TEST(Solve, WarnsOutsideTheClassicRangesInTheUnitsOfTheRequest) {
     // A 16-inch, 2,700 lb shell at 2,500 ft/s against 12 in of plate.
     Problem p;
     p.given = {M(16, Unit::inch), M(2700, Unit::pound), M(0, Unit::degree), M(12, Unit::inch),
@@ -177,19 +177,31 @@ TEST(Solve, WarnsOutsideTheClassicRanges) {
     imperial.units = imperial.kConvention = UnitSystem::imperial;
     Solution s = Solve(p, imperial);
     ASSERT_EQ(s.result.status, Status::solved);
-    ASSERT_EQ(s.warnings.size(), 3u);  // diameter, weight, thickness; K is in another convention
+    // Diameter, weight, thickness, and K: 2851.71 is beyond an imperial K's 2003.47.
+    ASSERT_EQ(s.warnings.size(), 4u);
     EXPECT_EQ(s.warnings[0],
-              "diameter 406.4 mm is outside the classic range 20 to 240 mm, where the relation was "
+              "diameter 16 in is outside the classic range 0.787402 to 9.44882 in, where the relation was "
               "fitted: an extrapolation");
-    EXPECT_EQ(s.warnings[1].rfind("weight 1224.7 kg is outside the classic range 0.2 to 200 kg", 0), 0u);
+    EXPECT_EQ(s.warnings[1].rfind("weight 2700 lb is outside the classic range 0.440925 to 440.925 lb", 0), 0u);
+    EXPECT_EQ(s.warnings[2].rfind("thickness 12 in is outside the classic range 0.787402 to 11.811 in", 0), 0u);
+    EXPECT_EQ(s.warnings[3],
+              "kfactor 2851.71 is outside the plausible range 1335.65 to 2003.47 of an imperial K (the classic "
+              "2000 to 3000 of a metric K): an extrapolation");
 
-    EXPECT_EQ(s.warnings[2].rfind("thickness 304.8 mm", 0), 0u);
+    // Metric units of the same request: the same warnings in millimetres and kilograms.
+    Settings metric;
+    s = Solve(p, metric);
+    ASSERT_EQ(s.warnings.size(), 4u);  // the metric K of this shell is 4270, above 3000
+    EXPECT_EQ(s.warnings[0].rfind("diameter 406.4 mm is outside the classic range 20 to 240 mm", 0), 0u);
+    EXPECT_EQ(s.warnings[3].rfind("kfactor 4270.16 is outside the classic range 2000 to 3000 of a metric K", 0),
+              0u)
+        << s.warnings[3];
 
-    Settings metricK;
-    metricK.units = UnitSystem::imperial;
-    s = Solve(p, metricK);
-    ASSERT_EQ(s.warnings.size(), 4u);  // the metric K of this shell is below 2000
-    EXPECT_EQ(s.warnings[3].rfind("kfactor ", 0), 0u) << s.warnings[3];
+    // Other exponents: K has no plausible range.
+    Settings other = imperial;
+    other.exponents.diameter = 0.8;
+    s = Solve(p, other);
+    EXPECT_EQ(s.warnings.size(), 3u);
 }
 
 TEST(Solve, AnswersThatDoNotFitADoubleAreReported) {

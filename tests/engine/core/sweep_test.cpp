@@ -192,11 +192,11 @@ TEST(SweepCsv, LongFormWithFailedPoints) {
     RunSweep(spec, [&](const SweepRow& row) { csv.AppendRow(row, out); });
     // 57 mm, 3.14 kg, K 2400 perforates 114 mm at 973.8 m/s: at 500 m/s no angle works.
     EXPECT_EQ(out,
-              "diameter_mm,weight_kg,angle_deg,thickness_mm,kfactor,strike_m_s,status\n"
-              "57,0,,114,2000,500,weight must be positive and finite (got 0 kg)\n"
-              "57,0,,114,2400,500,weight must be positive and finite (got 0 kg)\n"
-              "57,3.14,,114,2000,500,no angle: the plate is not perforated even at 0°\n"
-              "57,3.14,,114,2400,500,no angle: the plate is not perforated even at 0°\n");
+              "diameter_mm,weight_kg,angle_deg,thickness_mm,kfactor_metric,strike_m_s,status,warnings\n"
+              "57,0,,114,2000,500,weight must be positive and finite (got 0 kg),\n"
+              "57,0,,114,2400,500,weight must be positive and finite (got 0 kg),\n"
+              "57,3.14,,114,2000,500,no angle: the plate is not perforated even at 0°,\n"
+              "57,3.14,,114,2400,500,no angle: the plate is not perforated even at 0°,\n");
 }
 
 TEST(SweepCsv, WideFormAndImperialHeaders) {
@@ -217,9 +217,36 @@ TEST(SweepCsv, WideFormAndImperialHeaders) {
                                  "60," + ShortestDecimal(solved[2]) + "," + ShortestDecimal(solved[3]) + "\n";
     EXPECT_EQ(out, expected);
     EXPECT_EQ(SweepCsv(spec, false).Header(),
-              "diameter_in,weight_lb,angle_deg,thickness_in,kfactor,strike_ft_s,status\n");
+              "diameter_in,weight_lb,angle_deg,thickness_in,kfactor_metric,strike_ft_s,status,warnings\n");
     // Each number reads back as the same double.
     for (const double v : solved) EXPECT_EQ(std::stod(ShortestDecimal(v)), v);
+}
+
+TEST(SweepCsv, WarningsColumnNamesTheValuesOutsideTheClassicRanges) {
+    SweepSpec spec = ClassicShot();
+    spec.settings.units = spec.settings.kConvention = UnitSystem::imperial;
+    spec.fixed[Index(Quantity::thickness)].reset();
+    spec.fixed[Index(Quantity::kfactor)] = M(1602.77, Unit::none);  // an imperial K, in its range
+    spec.fixed[Index(Quantity::strike)] = M(973.836291959284, Unit::metre_per_second);
+    spec.axes = {Vary("angle=0,85")};
+    SweepCsv csv(spec, false, 4);
+    std::string out = csv.Header();
+    SweepTally tally;
+    RunSweep(spec, [&](const SweepRow& row) {
+        csv.AppendRow(row, out);
+        tally.Add(row);
+    });
+    // At 85° the angle is outside, and the thin plate the shot perforates there too;
+    // in inches, as the request is imperial.
+    EXPECT_EQ(out,
+              "diameter_in,weight_lb,angle_deg,thickness_in,kfactor_imperial,strike_ft_s,status,warnings\n"
+              "2.244,6.923,0,4.488,1603,3195,,\n"
+              "2.244,6.923,85,0.1375,1603,3195,,angle outside 0 to 45 deg; thickness outside 0.787402 to 11.811 in\n")
+        << out;
+    EXPECT_EQ(tally.points, 2);
+    EXPECT_EQ(tally.warned, 1);
+    EXPECT_EQ(tally.WarningSummary(),
+              "1 of 2 points lie outside the classic ranges (angle, thickness): an extrapolation");
 }
 
 }  // namespace

@@ -33,6 +33,10 @@ TEST(ParseMeasure, ReadsNumbersWithAndWithoutUnits) {
         {"2400", Kind::factor, 2400, Unit::none},
         {"1e400", Kind::length, INFINITY, Unit::millimetre},
         {"1e-400", Kind::length, 0, Unit::millimetre},
+        // The degree sign, as people write an angle, directly or after a space.
+        {"30\u00b0", Kind::angle, 30, Unit::degree},
+        {"30 \u00b0", Kind::angle, 30, Unit::degree},
+        {"-1.5e1\u00b0", Kind::angle, -15, Unit::degree},
     };
     for (const ParseCase& c : cases) {
         std::string error;
@@ -61,7 +65,13 @@ TEST(ParseMeasure, RefusesWithAReason) {
         {"57 ", Kind::length, "'57 ' is not a number with a unit"},
         {"57dm", Kind::length, "unknown unit 'dm'"},
         {"2400 mm", Kind::factor, "takes no unit (got 'mm')"},
-        {"1,5", Kind::length, "unknown unit ',5'"},
+        // A decimal comma is named as one, with the point to write instead.
+        {"1,5", Kind::length, "'1,5' has a decimal comma: write it with a point, '1.5'"},
+        {"3,14 kg", Kind::mass, "'3,14' has a decimal comma: write it with a point, '3.14'"},
+        {"1,5e3", Kind::speed, "'1,5e3' has a decimal comma: write it with a point, '1.5e3'"},
+        {"1,", Kind::length, "unknown unit ','"},
+        {"30\u00b0", Kind::length, "'\u00b0' is a unit of angle, not of length"},
+        {"30  \u00b0", Kind::angle, "'30  \u00b0' is not a number with a unit"},
     };
     for (const auto& c : cases) {
         std::string error;

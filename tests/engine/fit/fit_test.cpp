@@ -80,11 +80,27 @@ TEST(Fit, KAloneIsTheClosedFormInEitherConvention) {
     for (std::size_t i = 0; i < t.v.size(); ++i)
         sum += std::log(t.v[i] * std::sqrt((long double)t.m[i]) * std::cos(t.a[i] * M_PI / 180) /
                         (std::pow(t.d[i] / 100.0L, 0.75L) * std::pow(t.b[i] / 100.0L, 0.7L)));
-    const double expected = static_cast<double>(std::exp(sum / t.v.size()));
+    const long double mean = sum / t.v.size();
+    const double expected = static_cast<double>(std::exp(mean));
     FitOptions options;
     const FitResult metric = Fit(t.Data(), options);
     ASSERT_TRUE(metric.Ok());
     EXPECT_NEAR(metric.kfactor / expected, 1, 1e-13);
+    // ln K's standard error is that of a mean: the sample deviation over √n;
+    // the interval is exp(ln K ± t·se) with Student's t for 49 degrees of freedom.
+    long double squares = 0;
+    for (std::size_t i = 0; i < t.v.size(); ++i) {
+        const long double lnK = std::log(t.v[i] * std::sqrt((long double)t.m[i]) * std::cos(t.a[i] * M_PI / 180) /
+                                         (std::pow(t.d[i] / 100.0L, 0.75L) * std::pow(t.b[i] / 100.0L, 0.7L)));
+        squares += (lnK - mean) * (lnK - mean);
+    }
+    const double se = static_cast<double>(std::sqrt(squares / (t.v.size() - 1) / t.v.size()));
+    const double t49 = 2.0095752371292384;
+    EXPECT_NEAR(metric.kfactorUncertainty.standardError / (expected * se), 1, 1e-9);
+    EXPECT_NEAR(metric.kfactorUncertainty.low / (expected * std::exp(-t49 * se)), 1, 1e-12);
+    EXPECT_NEAR(metric.kfactorUncertainty.high / (expected * std::exp(t49 * se)), 1, 1e-12);
+    EXPECT_EQ(metric.weightUncertainty.standardError, 0);  // fixed
+    EXPECT_EQ(metric.weightUncertainty.low, 0.5);
     options.settings.kConvention = UnitSystem::imperial;
     const FitResult imperial = Fit(t.Data(), options);
     EXPECT_NEAR(imperial.kfactor / metric.kfactor, 0.6678225, 5e-8);

@@ -78,7 +78,7 @@ TEST(EvaluateSweep, TheTableIsTheSweepsCsvAndTheChartHasALinePerSecondValue) {
     SweepTable table = EvaluateSweep(sweep, {}, 1000);
     ASSERT_EQ(table.error, "");
     EXPECT_EQ(table.csv.substr(0, table.csv.find('\n')),
-              "diameter_mm,weight_kg,angle_deg,thickness_mm,kfactor,strike_m_s,status");
+              "diameter_mm,weight_kg,angle_deg,thickness_mm,kfactor_metric,strike_m_s,status,warnings");
     EXPECT_EQ(std::count(table.csv.begin(), table.csv.end(), '\n'), 1 + 3 * 3);
     EXPECT_NE(table.csv.find("\n57,3.14,30,"), std::string::npos);
     ASSERT_EQ(table.lineNames,
