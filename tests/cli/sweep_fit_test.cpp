@@ -122,7 +122,11 @@ TEST(SweepCommand, PairedPointsAreTheSingleSolves) {
     std::istringstream lines(sweep.out);
     std::string line;
     std::getline(lines, line);
-    EXPECT_EQ(line, "diameter_in,weight_lb,angle_deg,thickness_in,kfactor,strike_ft_s,status");
+    EXPECT_EQ(line, "diameter_in,weight_lb,angle_deg,thickness_in,kfactor_imperial,strike_ft_s,status,warnings");
+    // A 16 in shell lies outside the classic ranges: every point says so.
+    const std::string warnings =
+        "diameter outside 0.787402 to 9.44882 in; weight outside 0.440925 to 440.925 lb; "
+        "thickness outside 0.787402 to 11.811 in";
     const char* const pairs[][2] = {{"2100", "5"}, {"1800", "13"}, {"1600", "26"}};
     for (const auto& pair : pairs) {
         std::vector<std::string> one = {"solve", "--strike", pair[0], "--angle", pair[1], "--json"};
@@ -131,7 +135,7 @@ TEST(SweepCommand, PairedPointsAreTheSingleSolves) {
         const std::size_t at = single.out.find("\"value\": ") + 9;
         const std::string value = single.out.substr(at, single.out.find(',', at) - at);
         ASSERT_TRUE(std::getline(lines, line));
-        EXPECT_EQ(line, std::string("16,2700,") + pair[1] + "," + value + ",1500," + pair[0] + ",");
+        EXPECT_EQ(line, std::string("16,2700,") + pair[1] + "," + value + ",1500," + pair[0] + ",," + warnings);
     }
     EXPECT_FALSE(std::getline(lines, line));
 
