@@ -5,9 +5,11 @@
 #include <QCommandLineParser>
 #include <QIcon>
 
+#include "engine/process/last_resort.h"
 #include "workbench/main_window.h"
 
 int main(int argc, char* argv[]) {
+    demarre::engine::InstallLastResort("demarre-workbench");
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName("demarre");
     QCoreApplication::setApplicationName("demarre-workbench");
