@@ -10,8 +10,9 @@
 
 // Bumped whenever ChartData or the signature changes, so a stale plugin is
 // refused rather than misread.
-#define DEMARRE_PLOT_ENTRY "demarre_plot_render_v1"
+#define DEMARRE_PLOT_ENTRY "demarre_plot_render_v2"
 #define DEMARRE_PLOT_LIBRARY "libdemarre-plot.so"
 
-using DemarrePlotRender = bool (*)(const demarre::plot::ChartData& data, const std::string& path,
-                                   std::string& error);
+// Returns a demarre::plot::FileOutcome: 0 written, 1 not opened, 2 not written.
+using DemarrePlotRender = int (*)(const demarre::plot::ChartData& data, const std::string& path,
+                                  std::string& error);

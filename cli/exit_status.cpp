@@ -7,6 +7,7 @@ namespace demarre::cli {
 int ExitStatus(const engine::SweepFault& fault) {
     switch (fault.kind) {
         case engine::SweepFault::Kind::usage:
+        case engine::SweepFault::Kind::size:
             return kExitUsage;
         case engine::SweepFault::Kind::value:
             return kExitFailed;

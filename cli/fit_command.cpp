@@ -23,10 +23,10 @@ namespace {
 
 constexpr std::size_t kWriteBlock = std::size_t{1} << 16;
 
-int Fail(const std::string& message, bool json) {
+int Fail(const std::string& message, bool json, int status = kExitFailed) {
     if (json) Write(stdout, "{\"error\": " + JsonString(message) + "}\n");
     else Write(stderr, "demarre-cli fit: " + Printable(message) + "\n");
-    return kExitFailed;
+    return status;
 }
 
 }  // namespace
@@ -119,7 +119,7 @@ int RunFitCommand(int argc, const char* const* argv) {
         }
         if (plotting) {
             plot::FinishFitChart(chart);
-            if (!RenderPlot(chart, plotPath, error)) return Fail(error, json);
+            if (const int status = RenderPlot(chart, plotPath, error)) return Fail(error, json, status);
         }
     }
     Write(stdout, json ? engine::FitReportJson(result, fitOptions, skipped)

@@ -119,14 +119,24 @@ bool Write(std::FILE* stream, std::string_view text) {
 }
 
 std::optional<int> ParseOrExit(CLI::App& app, int argc, const char* const* argv) {
+    bool json = false;
+    for (int i = 1; i < argc; ++i) json = json || std::string_view(argv[i]) == "--json";
+    // CLI11 would take the option that follows as the value ("--angle
+    // --json"): an option left without its value is a usage error.
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--") break;
+        if (!arg.starts_with("--") || arg.find('=') != std::string_view::npos) continue;
+        const CLI::Option* option = app.get_option_no_throw(std::string(arg));
+        if (option && option->get_expected_min() > 0 && std::string_view(argv[i + 1]).starts_with("--"))
+            return UsageError(app, std::string(arg) + " needs a value", json);
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         Write(stdout, app.help());
         return kExitSolved;
     } catch (const CLI::ParseError& e) {
-        bool json = false;
-        for (int i = 1; i < argc; ++i) json = json || std::string_view(argv[i]) == "--json";
         return UsageError(app, e.what(), json);
     }
     return std::nullopt;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chart/plot_plugin.h"
+#include "cli/exit_status.h"
 
 namespace demarre::cli {
 namespace {
@@ -32,7 +33,7 @@ bool IsPlotFileName(const std::string& path) {
     return ends(".svg") || ends(".png");
 }
 
-bool RenderPlot(const plot::ChartData& data, const std::string& path, std::string& error) {
+int RenderPlot(const plot::ChartData& data, const std::string& path, std::string& error) {
     // Beside the program in the build tree; under lib/demarre once installed.
     const std::string directory = ProgramDirectory();
     const std::string candidates[] = {directory + "/" DEMARRE_PLOT_LIBRARY,
@@ -46,15 +47,20 @@ bool RenderPlot(const plot::ChartData& data, const std::string& path, std::strin
     }
     if (!library) {
         error = "plotting is not available (" + reasons + ")";
-        return false;
+        return kExitFailed;
     }
     // The library stays loaded until the program ends: Qt cannot be unloaded.
     const auto render = reinterpret_cast<DemarrePlotRender>(::dlsym(library, DEMARRE_PLOT_ENTRY));
     if (!render) {
         error = "the plot plugin has no " DEMARRE_PLOT_ENTRY;
-        return false;
+        return kExitFailed;
     }
-    return render(data, path, error);
+    // 0 written, 1 not opened, 2 opened but not written (chart/plot_plugin.h).
+    switch (render(data, path, error)) {
+        case 0: return kExitSolved;
+        case 2: return kExitWriteFailed;
+        default: return kExitFailed;
+    }
 }
 
 }  // namespace demarre::cli

@@ -1,5 +1,7 @@
 #include "cli/run_command.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include "cli/exit_status.h"
 #include "cli/general_options.h"
 #include "cli/messages.h"
+#include "cli/streams.h"
 #include "engine/fit/fit_report.h"
 #include "engine/study/scenario.h"
 #include "engine/study/study.h"
@@ -99,40 +102,46 @@ int RunScenarioCommand(int argc, const char* const* argv) {
         if (!fit->error.empty()) return Fail(kExitFailed, "fit: " + fit->error);
     }
 
-    std::FILE* out = stdout;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, std::fclose);
-    if (!output.empty()) {
-        file.reset(std::fopen(output.c_str(), "wb"));
-        if (!file) return Fail(kExitFailed, output + ": " + std::strerror(errno));
-        out = file.get();
+    // Everything is checked before the output is opened, and the output
+    // replaces FILE only once written whole: a fault leaves FILE as it was.
+    std::optional<engine::CompareTable> compare;
+    std::optional<engine::SweepReading> sweep;
+    if (table == "compare") {
+        compare = engine::EvaluateCompare(scenario->compare, scenario->settings);
+        if (!compare->error.empty()) return Fail(kExitFailed, "compare: " + compare->error);
+    } else if (!fit) {
+        sweep = engine::ReadSweep(scenario->sweep, scenario->settings);
+        if (!sweep->spec) return Fail(ExitStatus(sweep->fault), "sweep: " + sweep->fault.message);
     }
 
+    OutputFile file;
+    if (!output.empty() && !file.Open(output)) return Fail(kExitFailed, output + ": " + std::strerror(errno));
+    FdSink sink(output.empty() ? STDOUT_FILENO : file.Fd());
+    bool written = true;
     if (fit) {
-        Put(out, table == "fit" ? engine::FitReportCsv(fit->result, fit->options, fit->skipped) : fit->residualCsv);
-    } else if (table == "compare") {
-        const engine::CompareTable compare =
-            engine::EvaluateCompare(scenario->compare, scenario->settings);
-        if (!compare.error.empty()) return Fail(kExitFailed, "compare: " + compare.error);
-        Put(out, engine::CompareCsv(compare, numbers.digits));
+        written = sink.Write(table == "fit" ? engine::FitReportCsv(fit->result, fit->options, fit->skipped)
+                                            : fit->residualCsv);
+    } else if (compare) {
+        written = sink.Write(engine::CompareCsv(*compare, numbers.digits));
     } else {
-        const engine::SweepReading reading = engine::ReadSweep(scenario->sweep, scenario->settings);
-        if (!reading.spec)
-            return Fail(ExitStatus(reading.fault), "sweep: " + reading.fault.message);
         // Streamed a block at a time, as sweep does: memory stays flat.
-        const bool wide = scenario->sweep.wide && reading.spec->axes.size() > 1;
-        engine::SweepCsv csv(*reading.spec, wide, numbers.digits);
+        const bool wide = scenario->sweep.wide && sweep->spec->axes.size() > 1;
+        engine::SweepCsv csv(*sweep->spec, wide, numbers.digits);
         std::string block = csv.Header();
-        engine::RunSweep(*reading.spec, [&](const engine::SweepRow& row) {
+        engine::RunSweep(*sweep->spec, [&](const engine::SweepRow& row) {
+            if (!written) return;
             csv.AppendRow(row, block);
             if (block.size() >= (1 << 16)) {
-                Put(out, block);
+                written = sink.Write(block);
                 block.clear();
             }
         });
-        Put(out, block);
+        if (written) written = sink.Write(block);
     }
-    if (file && (std::fflush(file.get()) != 0 || std::ferror(file.get())))
-        return Fail(kExitWriteFailed, output + ": " + std::strerror(errno));
+    if (!written || (!output.empty() && !file.Commit())) {
+        Put(stderr, WriteFailureMessage(errno));
+        return kExitWriteFailed;
+    }
     return kExitSolved;
 }
 

@@ -214,6 +214,7 @@ int RunSolve(int argc, const char* const* argv) {
         }
         case engine::Status::invalid:
         case engine::Status::unbounded:
+        case engine::Status::term_unbounded:
             return Fail(kExitFailed, s.error, "\"field\": null, \"solved\": " + JsonString(name), json);
     }
 

@@ -33,6 +33,29 @@ private:
     int fd_;
 };
 
+// A file named by -o, replaced only once written whole: the bytes go to a
+// new file beside it, renamed over it by Commit, so a failure leaves the old
+// file as it was. A path naming something other than a regular file
+// (/dev/stdout, a FIFO) is written directly.
+class OutputFile {
+public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile();  // removes a temporary file not committed
+
+    // False, with errno set, when the file cannot be made.
+    bool Open(const std::string& path);
+    int Fd() const { return fd_; }
+    // Closes the file and puts it in place; false, with errno set, when that
+    // fails (nothing is replaced then).
+    bool Commit();
+
+private:
+    std::string path_, temporary_;
+    int fd_ = -1;
+};
+
 class StringSink final : public ByteSink {
 public:
     bool Write(std::string_view data) override {

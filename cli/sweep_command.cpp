@@ -95,6 +95,8 @@ int RunSweepCommand(int argc, const char* const* argv) {
         return Fail(ExitStatus(*fault), fault->message);
     }
     if (wide && (spec.axes.size() != 2 || zip)) return UsageError(app, "--wide needs two crossed --vary", false);
+    if (const auto fault = wide ? engine::CheckWide(spec) : std::nullopt)
+        return UsageError(app, "--wide: " + fault->message, false);
     const bool plotting = !plotPath.empty();
     const std::int64_t points = engine::SweepPoints(spec);
     if (plotting && !IsPlotFileName(plotPath))
@@ -137,7 +139,7 @@ int RunSweepCommand(int argc, const char* const* argv) {
     if (tally.warned > 0)
         Write(stderr, "demarre-cli sweep: warning: " + tally.WarningSummary() +
                           (wide ? "" : " (see the warnings column)") + "\n");
-    if (plotting && !RenderPlot(chart, plotPath, error)) return Fail(kExitFailed, error);
+    if (const int status = plotting ? RenderPlot(chart, plotPath, error) : 0) return Fail(status, error);
     return kExitSolved;
 }
 

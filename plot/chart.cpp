@@ -3,7 +3,7 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
-#include <QFile>
+#include <QBuffer>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
@@ -42,6 +42,44 @@ QValueAxis* Axis(const std::string& title, double low, double high) {
     axis->applyNiceNumbers();  // round ends and steps
     axis->setLabelFormat("%.6g");
     return axis;
+}
+
+// Markers a scatter keeps: Qt Charts draws each one as an item, so a
+// hundred thousand take half a minute. Beyond this many, one marker per cell
+// of a grid of 10-pixel cells (at 800 × 600; a marker is 6 pixels wide)
+// looks much the same.
+constexpr std::size_t kMaxMarkers = 4000;
+constexpr int kGridColumns = 80, kGridRows = 60;
+
+// The finite points of `s`; for markers beyond kMaxMarkers, the first point
+// in each occupied cell of a kGridColumns × kGridRows grid over their range.
+QList<QPointF> Points(const ChartSeries& s) {
+    QList<QPointF> points;
+    const std::size_t n = std::min(s.x.size(), s.y.size());
+    double xLow = std::numeric_limits<double>::infinity(), xHigh = -xLow, yLow = xLow, yHigh = -xLow;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!std::isfinite(s.x[i]) || !std::isfinite(s.y[i])) continue;
+        xLow = std::min(xLow, s.x[i]), xHigh = std::max(xHigh, s.x[i]);
+        yLow = std::min(yLow, s.y[i]), yHigh = std::max(yHigh, s.y[i]);
+    }
+    const bool thin = s.points && n > kMaxMarkers;
+    std::vector<bool> taken(thin ? std::size_t{kGridColumns} * kGridRows : 0);
+    const auto cell = [](double v, double low, double high, int cells) {
+        const double at = high > low ? (v - low) / (high - low) * cells : 0;
+        return std::clamp(static_cast<int>(at), 0, cells - 1);
+    };
+    if (!thin) points.reserve(static_cast<qsizetype>(n));
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!std::isfinite(s.x[i]) || !std::isfinite(s.y[i])) continue;
+        if (thin) {
+            const std::size_t c = std::size_t(cell(s.y[i], yLow, yHigh, kGridRows)) * kGridColumns +
+                                  std::size_t(cell(s.x[i], xLow, xHigh, kGridColumns));
+            if (taken[c]) continue;
+            taken[c] = true;
+        }
+        points.append(QPointF(s.x[i], s.y[i]));
+    }
+    return points;
 }
 
 void Render(QGraphicsScene& scene, QPainter& painter) {
@@ -87,15 +125,12 @@ QChart* BuildChart(const ChartData& data) {
             series = new QLineSeries;
         }
         series->setName(Text(s.name));
-        QList<QPointF> points;
-        points.reserve(static_cast<qsizetype>(s.x.size()));
         for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i) {
             if (!std::isfinite(s.x[i]) || !std::isfinite(s.y[i])) continue;
-            points.append(QPointF(s.x[i], s.y[i]));
             xLow = std::min(xLow, s.x[i]), xHigh = std::max(xHigh, s.x[i]);
             yLow = std::min(yLow, s.y[i]), yHigh = std::max(yHigh, s.y[i]);
         }
-        series->replace(points);
+        series->replace(Points(s));
         chart->addSeries(series);
     }
     QValueAxis* x = Axis(data.xTitle, xLow, xHigh);
@@ -111,11 +146,11 @@ QChart* BuildChart(const ChartData& data) {
     return chart;
 }
 
-bool RenderChart(const ChartData& data, const std::string& path, std::string& error) {
+FileOutcome RenderChart(const ChartData& data, const std::string& path, std::string& error) {
     const bool svg = EndsWith(path, ".svg");
     if (!svg && !EndsWith(path, ".png")) {
         error = "the plot's file name must end in .svg or .png: " + path;
-        return false;
+        return FileOutcome::notOpened;
     }
     QGraphicsScene scene;
     QChart* chart = BuildChart(data);
@@ -123,14 +158,14 @@ bool RenderChart(const ChartData& data, const std::string& path, std::string& er
     chart->setGeometry(0, 0, kWidth, kHeight);
     scene.setSceneRect(0, 0, kWidth, kHeight);
 
-    QFile file(Text(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        error = "cannot write " + path + ": " + file.errorString().toStdString();
-        return false;
-    }
+    // Drawn in memory, then written whole: the SVG generator does not report
+    // a failed write.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     if (svg) {
         QSvgGenerator generator;
-        generator.setOutputDevice(&file);
+        generator.setOutputDevice(&buffer);
         generator.setSize(QSize(kWidth, kHeight));
         generator.setViewBox(QRect(0, 0, kWidth, kHeight));
         generator.setTitle(Text(data.title));
@@ -143,17 +178,12 @@ bool RenderChart(const ChartData& data, const std::string& path, std::string& er
             QPainter painter(&image);
             Render(scene, painter);
         }
-        if (!image.save(&file, "PNG")) {
-            error = "cannot write " + path + " as PNG";
-            return false;
-        }
+        image.save(&buffer, "PNG");
     }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        error = "cannot write " + path + ": " + file.errorString().toStdString();
-        return false;
-    }
-    return true;
+    QString why;
+    const FileOutcome outcome = WriteFileWhole(Text(path), bytes, why);
+    if (outcome != FileOutcome::written) error = "cannot write " + path + ": " + why.toStdString();
+    return outcome;
 }
 
 }  // namespace demarre::plot

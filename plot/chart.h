@@ -9,10 +9,13 @@
 #include <string>
 
 #include "chart/chart_data.h"
+#include "plot/file_output.h"
 
 namespace demarre::plot {
 
-// A new chart of `data`: one series per ChartSeries (lines, or markers),
+// A new chart of `data`: one series per ChartSeries (lines, or markers; a
+// scatter of more than a few thousand points keeps one per small cell of its
+// range, which looks the same and draws in a fraction of the time),
 // value axes titled from the data and fitted to it, a legend when asked for.
 // The caller owns it (a QChartView takes it over).
 QChart* BuildChart(const ChartData& data);
@@ -22,8 +25,9 @@ QChart* BuildChart(const ChartData& data);
 void FitTitle(QChart* chart, const std::string& title, qreal width);
 
 // Renders `data` at 800 by 600 to `path`, as SVG when it ends in ".svg" and as
-// PNG when it ends in ".png" (any case). Needs a QApplication. False, with
-// `error` set, when the name has neither ending or the file cannot be written.
-bool RenderChart(const ChartData& data, const std::string& path, std::string& error);
+// PNG when it ends in ".png" (any case), whole or not at all (file_output.h).
+// Needs a QApplication. Anything but `written` sets `error`; a name with
+// neither ending is `notOpened`.
+FileOutcome RenderChart(const ChartData& data, const std::string& path, std::string& error);
 
 }  // namespace demarre::plot

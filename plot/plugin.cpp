@@ -17,7 +17,7 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) bool demarre_plot_render_v1(
+extern "C" __attribute__((visibility("default"))) int demarre_plot_render_v2(
     const demarre::plot::ChartData& data, const std::string& path, std::string& error) {
     if (!QApplication::instance()) {
         // No display is needed to draw into a file.
@@ -28,6 +28,6 @@ extern "C" __attribute__((visibility("default"))) bool demarre_plot_render_v1(
         static char* argv[] = {name, nullptr};
         static QApplication application(argc, argv);
     }
-    return demarre::plot::RenderChart(data, path, error);
+    return static_cast<int>(demarre::plot::RenderChart(data, path, error));
 }
 

@@ -28,18 +28,32 @@ Measure ReadText(Quantity quantity, const std::string& text, const engine::Setti
 
 bool IsText(py::handle value) { return py::isinstance<py::str>(value) || py::isinstance<py::bytes>(value); }
 
-std::string Text(py::handle value) {
+std::string Text(Quantity quantity, py::handle value, const std::string& where) {
     if (py::isinstance<py::bytes>(value)) return value.cast<std::string>();
-    return py::str(value).cast<std::string>();
+    Py_ssize_t size = 0;
+    const char* utf8 = PyUnicode_AsUTF8AndSize(value.ptr(), &size);
+    if (!utf8) {  // a lone surrogate, which has no UTF-8
+        PyErr_Clear();
+        ThrowValueError(std::string(engine::Info(quantity).name) + ": " + py::repr(value).cast<std::string>() +
+                        " is not valid Unicode text" + where);
+    }
+    return {utf8, static_cast<std::size_t>(size)};
 }
 
 // One element: a string or something float() takes.
 Measure ReadScalar(Quantity quantity, py::handle value, const engine::Settings& settings, bool badTextIsNaN,
                    const std::string& where) {
-    if (IsText(value)) return ReadText(quantity, Text(value), settings, badTextIsNaN, where);
+    if (IsText(value)) return ReadText(quantity, Text(quantity, value, where), settings, badTextIsNaN, where);
+    // None (or pandas' NA) in an object array is a missing value.
+    if (badTextIsNaN && (value.is_none() || py::type::of(value).attr("__name__").cast<std::string>() == "NAType"))
+        return {std::numeric_limits<double>::quiet_NaN(), DefaultUnit(quantity, settings)};
     PyObject* number = PyNumber_Float(value.ptr());
     if (!number) {
+        const bool overflow = PyErr_ExceptionMatches(PyExc_OverflowError);
         PyErr_Clear();
+        if (overflow)
+            ThrowValueError(std::string(engine::Info(quantity).name) + ": the number is too large for a double" +
+                            where);
         throw py::type_error(std::string(engine::Info(quantity).name) +
                              ": expected a number, a string with a unit, or an array of them, not " +
                              std::string(py::str(py::type::of(value).attr("__name__"))) + where);
@@ -51,7 +65,15 @@ Measure ReadScalar(Quantity quantity, py::handle value, const engine::Settings& 
 
 }  // namespace
 
-void ThrowValueError(const std::string& message) { throw py::value_error(message); }
+void ThrowValueError(const std::string& message) {
+    // A message quoting bytes that are not UTF-8 keeps them as escapes,
+    // rather than coming out empty.
+    PyObject* text = PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "backslashreplace");
+    if (!text) throw py::error_already_set();
+    PyErr_SetObject(PyExc_ValueError, text);
+    Py_DECREF(text);
+    throw py::error_already_set();
+}
 
 const char* Argument::Data() const {
     return measures.empty() ? static_cast<const char*>(numbers.data())

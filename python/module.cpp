@@ -155,9 +155,15 @@ py::object Solve(py::object diameter, py::object weight, py::object angle, py::o
     for (const Quantity q : kAllQuantities) grid.columns[Index(q)] = ColumnOf(arguments[Index(q)], shape);
     py::array_t<double> out(shape);
     GridFault fault;
-    {
+    try {
         py::gil_scoped_release release;
-        fault = SolveGrid(grid, out.mutable_data(), Threads());
+        // Ctrl-C raises KeyboardInterrupt within a slice of points.
+        fault = SolveGrid(grid, out.mutable_data(), Threads(), [] {
+            py::gil_scoped_acquire acquire;
+            return PyErr_CheckSignals() != 0;
+        });
+    } catch (const Interrupted&) {
+        throw py::error_already_set();  // the signal handler's exception, left set
     }
     if (fault.index >= 0 && !nanOnInvalid)
         ThrowValueError(engine::InvalidMessage(fault.field, fault.measure) + " at flat index " +
@@ -234,11 +240,11 @@ py::dict Sweep(py::dict vary, const std::string& units, const std::optional<std:
         spec.fixed[Index(*q)] = argument.value;
     }
     if (const auto fault = engine::CheckSweep(spec)) {
-        if (fault->kind == engine::SweepFault::Kind::value) ThrowValueError(fault->message);
+        if (fault->kind == engine::SweepFault::Kind::value || fault->kind == engine::SweepFault::Kind::size)
+            ThrowValueError(fault->message);
         throw py::type_error(fault->message);
     }
-    py::ssize_t points = 1;
-    for (const engine::Axis& axis : spec.axes) points *= axis.Size();
+    const py::ssize_t points = engine::SweepPoints(spec);
     std::array<py::array_t<double>, kQuantityCount> columns;
     std::array<double*, kQuantityCount> at{};
     for (const Quantity q : kAllQuantities) {

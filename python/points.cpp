@@ -3,6 +3,7 @@
 #include "engine/core/range_warnings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -21,6 +22,8 @@ constexpr Extended kInvalid = std::numeric_limits<Extended>::quiet_NaN();  // no
 
 // Below this many points per thread, starting a thread costs more than it saves.
 constexpr std::ptrdiff_t kPointsPerThread = 8192;
+// About a quarter of a second of new points: how long an interrupt waits.
+constexpr std::ptrdiff_t kPointsPerSlice = std::ptrdiff_t{1} << 20;
 
 std::ptrdiff_t Product(const std::vector<std::ptrdiff_t>& extents) {
     std::ptrdiff_t size = 1;
@@ -175,7 +178,7 @@ GridFault SolveRange(const Grid& grid, const std::array<Terms, kQuantityCount>& 
 
 std::ptrdiff_t Grid::Size() const { return Product(shape); }
 
-GridFault SolveGrid(const Grid& grid, double* out, int threads) {
+GridFault SolveGrid(const Grid& grid, double* out, int threads, const std::function<bool()>& interrupted) {
     const std::ptrdiff_t size = grid.Size();
     if (size == 0) return {};
     const engine::PointSolver solver(grid.settings, grid.unknown);
@@ -187,11 +190,21 @@ GridFault SolveGrid(const Grid& grid, double* out, int threads) {
     std::vector<GridFault> faults(parts);
     std::vector<std::exception_ptr> failures(parts);
     const auto bound = [&](std::ptrdiff_t part) { return size / parts * part + std::min(part, size % parts); };
+    std::atomic<bool> stop = false;
     const auto run = [&](std::ptrdiff_t part) {
         try {
             // Each thread its own solver, as PointSolver asks.
             const engine::PointSolver own = solver;
-            faults[part] = SolveRange(grid, terms, own, out, bound(part), bound(part + 1));
+            // In slices, so that an interrupt is seen within a fraction of a
+            // second (the calling thread asks, the others watch `stop`).
+            for (std::ptrdiff_t begin = bound(part); begin < bound(part + 1) && !stop;) {
+                const std::ptrdiff_t end = std::min(bound(part + 1), begin + kPointsPerSlice);
+                const GridFault fault = SolveRange(grid, terms, own, out, begin, end);
+                if (fault.index >= 0 && faults[part].index < 0) faults[part] = fault;
+                if (fault.index >= 0 && grid.stopAtInvalid) break;
+                begin = end;
+                if (part == 0 && interrupted && interrupted()) stop = true;
+            }
         } catch (...) {  // out of memory for a thread's remembered powers
             failures[part] = std::current_exception();
         }
@@ -202,6 +215,7 @@ GridFault SolveGrid(const Grid& grid, double* out, int threads) {
     for (std::thread& worker : workers) worker.join();
     for (const std::exception_ptr& failure : failures)
         if (failure) std::rethrow_exception(failure);
+    if (stop) throw Interrupted();
     // The parts are in order: the first part with a fault holds the first.
     for (const GridFault& fault : faults)
         if (fault.index >= 0) return fault;

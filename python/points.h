@@ -6,6 +6,7 @@
 //   Grid --(SolveGrid, threads, no GIL)--> float64 output, first bad point
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "engine/core/relation.h"
@@ -41,13 +42,18 @@ struct GridFault {
     engine::Measure measure;
 };
 
+// Thrown by SolveGrid when `interrupted` said so.
+struct Interrupted {};
+
 // Solves every point of `grid` into `out` (C order): the answer in its
 // answer unit, NaN where a value is invalid or there is no answer, each
 // exactly as PointSolver::Solve gives it. Each element of an array that
 // broadcasts over many points has its term worked out once, not once per
 // point. Splits the points among up to `threads` threads when there are
-// enough of them.
-GridFault SolveGrid(const Grid& grid, double* out, int threads);
+// enough of them. Between slices of points the calling thread asks
+// `interrupted` (when given); true stops every thread and throws Interrupted.
+GridFault SolveGrid(const Grid& grid, double* out, int threads,
+                    const std::function<bool()>& interrupted = {});
 
 // Which quantities have a value outside its classic range (ClassicRanges):
 // any element of a given column, or any answer in `out` (NaN is none).

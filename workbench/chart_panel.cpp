@@ -23,7 +23,8 @@ void ChartPanel::Show(const plot::ChartData& data) {
 
 QString ChartPanel::Save(const QString& path) const {
     std::string error;
-    if (!plot::RenderChart(data_, path.toStdString(), error)) return QString::fromStdString(error);
+    if (plot::RenderChart(data_, path.toStdString(), error) != plot::FileOutcome::written)
+        return QString::fromStdString(error);
     return {};
 }
 

@@ -124,6 +124,16 @@ std::string Number(const Measure& measure) {
     return text;
 }
 
+// "the weight term m^M (weight 3.14 kg, M = 1e+308) does not fit a double"
+std::string TermMessage(Quantity quantity, const Measure& measure) {
+    const char* term = quantity == Quantity::diameter ? "d^D"
+                       : quantity == Quantity::thickness ? "b^B"
+                       : quantity == Quantity::weight ? "m^M"
+                                                        : "cos^A θ";
+    return "the " + std::string(Info(quantity).name) + " term " + term + " (" + std::string(Info(quantity).name) +
+           " " + Number(measure) + ") does not fit a double: the exponents are too large";
+}
+
 }  // namespace
 
 bool Exponents::IsClassic() const {
@@ -165,6 +175,7 @@ std::string OutcomeMessage(const PointResult& result, Quantity unknown,
             return "no angle: the plate is not perforated even at 0°";
         case Status::unbounded:
             return "the " + std::string(Info(unknown).name) + " solved does not fit a double";
+        case Status::term_unbounded: return TermMessage(result.field, given[Index(result.field)]);
     }
     return {};
 }
@@ -177,6 +188,8 @@ PointSolver::PointSolver(const Settings& settings, Quantity unknown)
                                       : RelationUnit(Info(q).kind, settings.kConvention);
     answerUnit_ = AnswerUnit(unknown, settings);
     answerFactor_ = ConversionFactor(relationUnit_[Index(unknown)], answerUnit_);
+    maxAngle_ = static_cast<double>(90 * ConversionFactor(Unit::degree, answerUnit_));
+    while (maxAngle_ * ConversionFactor(answerUnit_, Unit::degree) >= 90) maxAngle_ = std::nextafter(maxAngle_, 0.0);
     for (int u = 0; u < kUnitCount; ++u) {
         const Unit unit = static_cast<Unit>(u);
         for (const Quantity q : kAllQuantities)
@@ -223,6 +236,10 @@ PointResult PointSolver::Solve(const std::array<Measure, kQuantityCount>& given)
         if (q == unknown_) continue;
         if (!Valid(q, given[Index(q)])) return {Status::invalid, std::numeric_limits<double>::quiet_NaN(), q};
         t[Index(q)] = Term(q, given[Index(q)]);
+        // A term beyond the extended range would leave inf/inf or 0/0 to the
+        // answer, which reads as no angle or a spurious value.
+        if (!(t[Index(q)] > 0 && std::isfinite(t[Index(q)])))
+            return {Status::term_unbounded, std::numeric_limits<double>::quiet_NaN(), q};
     }
     return Answer(Combine(t));
 }

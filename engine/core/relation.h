@@ -47,6 +47,7 @@ enum class Status {
     invalid,      // a given value fails its physical check (`field` says which)
     no_angle,     // the plate is not perforated even at 0°
     unbounded,    // the answer does not fit a double (overflow or underflow)
+    term_unbounded,  // a given value's term (d^D...) overflows or underflows (`field` says which)
 };
 
 struct PointResult {
@@ -107,6 +108,7 @@ private:
     std::array<Unit, kQuantityCount> relationUnit_;
     Unit answerUnit_;
     long double answerFactor_;  // relation unit of the unknown -> answer unit
+    double maxAngle_;           // the greatest angle below 90°, in the answer unit
     // ConversionFactor from each unit to each quantity's relation unit, and
     // to degrees, worked out once: a solve is a few multiplications besides
     // its powers, and each factor is a division.
@@ -148,7 +150,10 @@ inline long double PointSolver::Combine(const std::array<long double, kQuantityC
 
 inline PointResult PointSolver::Answer(long double unknown) const {
     if (std::isnan(unknown)) return {Status::no_angle, std::numeric_limits<double>::quiet_NaN(), unknown_};
-    const double value = static_cast<double>(unknown * answerFactor_);
+    double value = static_cast<double>(unknown * answerFactor_);
+    // An angle just short of 90° rounds to 90°, which no input may be: the
+    // greatest double below it still perforates.
+    if (unknown_ == Quantity::angle && value > maxAngle_) value = maxAngle_;
     // An angle of 0 is an answer; any other quantity must come out positive.
     const bool fits = std::isfinite(value) && (value > 0 || unknown_ == Quantity::angle);
     if (!fits) return {Status::unbounded, std::numeric_limits<double>::quiet_NaN(), unknown_};

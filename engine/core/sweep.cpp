@@ -11,6 +11,8 @@ namespace {
 // More points than anyone can wait for; it also keeps START + i·STEP exact
 // in its index.
 constexpr long double kMaxSteps = 1099511627776.0L;  // 2^40
+// One axis of 2^40 steps.
+constexpr std::int64_t kMaxPoints = (std::int64_t{1} << 40) + 1;
 // How close, in steps, the last step must come to STOP to land on it.
 constexpr long double kLandingTolerance = 1e-9L;
 
@@ -82,7 +84,7 @@ AxisParse ParseAxis(std::string_view text, UnitSystem units) {
                                     "' is not NAME=START:STOP:STEP or NAME=V1,V2,...")};
     const std::string name = Lower(text.substr(0, equals));
     const std::optional<Quantity> quantity = QuantityByName(name);
-    if (!quantity) return {std::nullopt, Usage("unknown quantity '" + name + "' to vary")};
+    if (!quantity) return {std::nullopt, Usage("unknown quantity '" + std::string(text.substr(0, equals)) + "' to vary")};
     const std::string_view body = text.substr(equals + 1);
     const bool range = body.find(':') != std::string_view::npos;
     if (range && body.find(',') != std::string_view::npos)
@@ -166,11 +168,31 @@ std::optional<SweepFault> CheckSweep(const SweepSpec& spec) {
                           "give or vary all but exactly one of diameter, weight, angle, thickness, "
                           "kfactor and strike (" + std::to_string(left) + " left to solve)",
                           std::nullopt};
+    // Counted in checked 64-bit arithmetic: two long crossed axes overflow
+    // it. Paired axes have one axis's points, each already within 2^40 steps.
+    std::int64_t points = 1;
+    bool over = false;
+    std::string sizes;
+    for (const Axis& axis : spec.paired ? std::vector<Axis>{} : spec.axes) {
+        over = over || __builtin_mul_overflow(points, axis.Size(), &points);
+        sizes += (sizes.empty() ? "" : " × ") + std::to_string(axis.Size());
+    }
+    if (over || points > kMaxPoints)
+        return SweepFault{SweepFault::Kind::size, "the grid has " + sizes + " points, more than 2^40 + 1", std::nullopt};
     for (const Quantity q : kAllQuantities)
         if (const std::optional<Measure>& m = spec.fixed[Index(q)]; m && !PhysicalFault(q, *m).empty())
             return SweepFault{SweepFault::Kind::value, InvalidMessage(q, *m), q};
     if (std::string fault = CheckExponents(spec.settings.exponents); !fault.empty())
         return SweepFault{SweepFault::Kind::value, std::move(fault), std::nullopt};
+    return std::nullopt;
+}
+
+std::optional<SweepFault> CheckWide(const SweepSpec& spec) {
+    if (spec.axes.size() != 2) return Usage("a wide table needs two varied quantities");
+    if (spec.axes[1].Size() > kMaxWideColumns)
+        return SweepFault{SweepFault::Kind::size, "a wide table has at most " + std::to_string(kMaxWideColumns) + " columns of " +
+                     std::string(Info(spec.axes[1].quantity).name) + "; this sweep has " +
+                     std::to_string(spec.axes[1].Size()) + ": write the long table instead", std::nullopt};
     return std::nullopt;
 }
 

@@ -47,6 +47,7 @@ struct SweepFault {
         usage,    // malformed text, zero or backward step, a quantity given twice
         value,    // a value, unit or exponent that cannot be used
         unknown,  // not exactly one quantity left to solve
+        size,     // more points, or wide columns, than the stated limit
     };
     Kind kind = Kind::usage;
     std::string message;
@@ -75,16 +76,24 @@ struct SweepSpec {
     bool paired = false;
 };
 
-// The points of `spec`: the product of its axes' sizes, or the common size
-// of paired axes.
-std::int64_t SweepPoints(const SweepSpec& spec);
+// The most columns of values a wide table has: more than any spreadsheet
+// opens, and its header is built whole.
+constexpr std::int64_t kMaxWideColumns = 100'000;
 
-// Empty when `spec` can run: one or two axes (two or more of equal length
-// when paired), no quantity given twice
+// Empty when `spec` can run: one or two crossed axes of at most 2^40 + 1
+// points in all (two or more of equal length when paired), no quantity given twice
 // (fixed and varied, or varied twice), exactly one quantity neither, every
 // fixed value physically valid and the exponents usable. A varied value
 // that fails its check is not a fault of the sweep: its rows say so.
 std::optional<SweepFault> CheckSweep(const SweepSpec& spec);
+
+// The points of a checked sweep (at most 2^40 + 1): the product of its
+// axes' sizes, or the common size of paired axes.
+std::int64_t SweepPoints(const SweepSpec& spec);
+
+// Empty when a checked sweep can be written wide: two axes, the second of at
+// most kMaxWideColumns values; otherwise a size fault saying so.
+std::optional<SweepFault> CheckWide(const SweepSpec& spec);
 
 // The quantity a checked sweep solves.
 Quantity SweepUnknown(const SweepSpec& spec);

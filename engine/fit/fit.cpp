@@ -323,18 +323,24 @@ std::string FitTable::AddRow(std::span<const std::string_view> cells, std::int64
         if (!number) return std::string(name) + " '" + std::string(cell) + "' is not a number";
         const Measure measure{*number, unit_[k]};
         if (!PhysicalFault(kObserved[k], measure).empty()) return InvalidMessage(kObserved[k], measure);
+        // The fit takes logarithms in a K convention's units: a value that
+        // leaves the double's range there would spoil every row's sums.
+        // (An angle's cosine is what it takes, and any valid angle has one.)
+        const Kind kind = Info(kObserved[k]).kind;
+        for (const UnitSystem convention : {UnitSystem::metric, UnitSystem::imperial}) {
+            if (kind == Kind::angle) break;
+            const double inRelation =
+                static_cast<double>(*number * ConversionFactor(unit_[k], RelationUnit(kind, convention)));
+            if (!std::isfinite(std::log(inRelation)))
+                return std::string(name) + " " + std::string(cell) + " " + std::string(Info(unit_[k]).symbol) +
+                       " is beyond the range whose logarithm a fit can take";
+        }
         row[k] = *number;
     }
     for (std::size_t k = 0; k < kObserved.size(); ++k)
         if (cell_[k]) values_[k].push_back(row[k]);
     lines_.push_back(line);
     return {};
-}
-
-void FitTable::Reserve(std::size_t rows) {
-    for (std::size_t k = 0; k < kObserved.size(); ++k)
-        if (cell_[k]) values_[k].reserve(rows);
-    lines_.reserve(rows);
 }
 
 FitData FitTable::Data() const {

@@ -148,10 +148,6 @@ public:
     // that fails its physical check). Blanks around a number are allowed.
     std::string AddRow(std::span<const std::string_view> cells, std::int64_t line);
 
-    // Room for `rows` rows, when the caller can tell (a file's size is a
-    // bound): the columns then never move while they grow.
-    void Reserve(std::size_t rows);
-
     // The rows kept so far; valid until the next AddRow.
     FitData Data() const;
     std::int64_t RowsKept() const { return static_cast<std::int64_t>(lines_.size()); }

@@ -12,7 +12,7 @@
 namespace demarre::engine {
 
 std::string ReadFitCsv(ByteSource& source, const std::string& name, FitTable& table,
-                       const FitSkipHandler& onSkip, std::uint64_t bytes) {
+                       const FitSkipHandler& onSkip) {
     CsvReader reader(source);
     std::string error;
     bool header = true;
@@ -26,10 +26,8 @@ std::string ReadFitCsv(ByteSource& source, const std::string& name, FitTable& ta
         if (header) {
             if (!table.ReadHeader(cells, error)) return name + ": " + error;
             header = false;
-            // A data row takes at least two bytes per needed cell: reserving
-            // for that many rows only claims address space, and spares the
-            // columns their copies as they grow.
-            if (bytes > 0) table.Reserve(static_cast<std::size_t>(bytes / 8));
+            // Nothing is reserved by the file's size: a sparse file claims
+            // far more than it holds.
             continue;
         }
         if (cells.size() == 1 && cells[0].empty()) continue;  // a blank line is no row
@@ -40,14 +38,25 @@ std::string ReadFitCsv(ByteSource& source, const std::string& name, FitTable& ta
     return {};
 }
 
-std::string ReadFitCsvFile(const std::string& path, FitTable& table, const FitSkipHandler& onSkip) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::string ReadFitCsvFile(const std::string& path, FitTable& table, const FitSkipHandler& onSkip,
+                           bool regularOnly) {
+    // The C library would stop at the NUL and open some other file.
+    if (path.find('\0') != std::string::npos) return "cannot open " + path + ": the name holds a NUL byte";
+    // Not blocking on a FIFO while it is told apart from a regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
     if (fd < 0) return "cannot open " + path + ": " + std::strerror(errno);
-    struct stat status {};
-    const std::uint64_t bytes =
-        ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
+    if (regularOnly) {
+        struct stat status {};
+        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+            const int error = errno;
+            ::close(fd);
+            return "cannot open " + path + ": " +
+                   (S_ISREG(status.st_mode) ? std::strerror(error) : "not a regular file");
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
     FdSource source(fd);
-    std::string error = ReadFitCsv(source, path, table, onSkip, bytes);
+    std::string error = ReadFitCsv(source, path, table, onSkip);
     ::close(fd);
     return error;
 }

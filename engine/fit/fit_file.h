@@ -20,13 +20,15 @@ using FitSkipHandler = std::function<void(std::int64_t line, const std::string& 
 
 // Reads `source` into `table`. Returns empty when the file was read whole,
 // otherwise why not, starting with `name` ("shots.csv: line 4: ...",
-// "shots.csv: no header"). `bytes`, when known, is the input's size: the
-// table then reserves room for the rows it can hold.
+// "shots.csv: no header"). Room is taken only for rows read.
 std::string ReadFitCsv(ByteSource& source, const std::string& name, FitTable& table,
-                       const FitSkipHandler& onSkip, std::uint64_t bytes = 0);
+                       const FitSkipHandler& onSkip);
 
 // The same for the file at `path`, named by its path in messages; a file that
-// cannot be opened gives "cannot open PATH: why".
-std::string ReadFitCsvFile(const std::string& path, FitTable& table, const FitSkipHandler& onSkip);
+// cannot be opened gives "cannot open PATH: why". With `regularOnly` (a file
+// named in a study) anything but a regular file is refused without waiting:
+// a FIFO would block until a writer came.
+std::string ReadFitCsvFile(const std::string& path, FitTable& table, const FitSkipHandler& onSkip,
+                           bool regularOnly = false);
 
 }  // namespace demarre::engine

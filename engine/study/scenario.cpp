@@ -165,8 +165,11 @@ Scenario FromJson(const json& root) {
     const auto version = root.find("version");
     if (version == root.end() || !version->is_number_integer())
         Fail("version", "missing, or not a whole number");
-    if (version->get<std::int64_t>() > kScenarioVersion)
-        Fail("version", "the file is version " + std::to_string(version->get<std::int64_t>()) +
+    // A version beyond 2^63 is unsigned to the JSON reader; as int64 it would wrap.
+    const bool newer = version->is_number_unsigned() ? version->get<std::uint64_t>() > kScenarioVersion
+                                                     : version->get<std::int64_t>() > kScenarioVersion;
+    if (newer)
+        Fail("version", "the file is version " + version->dump() +
                             ", newer than this program reads (" + std::to_string(kScenarioVersion) +
                             "); open it with a newer DeMarre");
     if (version->get<std::int64_t>() < 1) Fail("version", "must be at least 1");

@@ -34,6 +34,14 @@ std::optional<Measure> ReadField(std::string_view text, Kind kind, Unit unit, st
     return ParseMeasure(text, kind, unit, error);
 }
 
+// A study's text is no command line: what would be a usage fault there is
+// a value in the file that cannot be used.
+SweepFault AsValueFault(SweepFault fault) {
+    if (fault.kind == SweepFault::Kind::usage || fault.kind == SweepFault::Kind::size)
+        fault.kind = SweepFault::Kind::value;
+    return fault;
+}
+
 }  // namespace
 
 SolveView EvaluateSolve(const SolveSection& solve, const SettingsSection& settingsSection) {
@@ -125,7 +133,7 @@ SweepReading ReadSweep(const SweepSection& sweep, const SettingsSection& section
         const AxisParse parse =
             ParseAxis(std::string(Info(axis.quantity).name) + "=" + axis.values, settings->units);
         if (!parse.axis) {
-            fault = parse.fault;
+            fault = AsValueFault(parse.fault);
             return reading;
         }
         varied[Index(axis.quantity)] = true;
@@ -142,8 +150,10 @@ SweepReading ReadSweep(const SweepSection& sweep, const SettingsSection& section
         }
         spec.fixed[Index(q)] = *measure;
     }
-    if (const auto check = CheckSweep(spec)) {
-        fault = *check;
+    std::optional<SweepFault> check = CheckSweep(spec);
+    if (!check && sweep.wide && spec.axes.size() == 2) check = CheckWide(spec);
+    if (check) {
+        fault = AsValueFault(*check);
         return reading;
     }
     reading.spec = std::move(spec);
@@ -239,6 +249,14 @@ CompareTable EvaluateCompare(const CompareSection& compare,
         table.points = std::move(*points);
     else
         return table;
+    // The table is held whole (the workbench shows it; run writes it).
+    if (table.points.size() * compare.shells.size() > kMaxCompareCells) {
+        table.error = "the comparison has " + std::to_string(compare.shells.size()) + " shells × " +
+                      std::to_string(table.points.size()) + " values, more than " +
+                      std::to_string(kMaxCompareCells) + " cells: compare fewer shells or values";
+        table.points.clear();
+        return table;
+    }
 
     std::vector<std::array<Measure, kQuantityCount>> given;
     for (std::size_t i = 0; i < compare.shells.size(); ++i) {
@@ -288,7 +306,7 @@ FitView EvaluateFit(const FitSection& fit, const SettingsSection& settingsSectio
         ++view.skipped;
         if (view.skips.size() < kMaxFitSkipsKept)
             view.skips.push_back("line " + std::to_string(line) + " skipped: " + why);
-    });
+    }, true);
     if (!view.fileError.empty()) {
         view.error = view.fileError;
         view.skips.clear();

@@ -51,7 +51,8 @@ std::optional<std::vector<double>> AxisValues(Quantity quantity, std::string_vie
 
 // The sweep a SweepSection describes, as `demarre-cli sweep` would run it
 // with the same values; or why it cannot run (`fault.field` names a fixed
-// value at fault).
+// value at fault). A value the command line would call a usage error (a zero
+// step) is a value fault here: it is the file's, not the caller's.
 struct SweepReading {
     std::optional<SweepSpec> spec;
     SweepFault fault;
@@ -118,6 +119,10 @@ struct FitView {
     std::string residualCsv;  // as `demarre-cli fit --residuals` writes it
 };
 inline constexpr std::size_t kMaxFitSkipsKept = 10000;
+
+// The most cells (shells × values) a comparison holds: its table is built in
+// memory, a few tens of bytes a cell.
+inline constexpr std::size_t kMaxCompareCells = 2'000'000;
 
 // `folder` is where a relative path lies (the scenario's own); empty for
 // the working directory.

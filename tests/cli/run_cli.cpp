@@ -1,9 +1,11 @@
 #include "tests/cli/run_cli.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -43,7 +45,7 @@ namespace {
 // Runs the program with standard input from `in`, standard output to
 // `outPath` (closed when null) and standard error to `err`.
 CliRun Run(const std::vector<std::string>& args, const TempFile& in, const char* outPath,
-           const TempFile& err) {
+           const TempFile& err, rlim_t fileSizeLimit = RLIM_INFINITY) {
     std::vector<char*> argv;
     std::string program = DEMARRE_CLI_PATH;
     argv.push_back(program.data());
@@ -62,6 +64,12 @@ CliRun Run(const std::vector<std::string>& args, const TempFile& in, const char*
             if (output < 0 || ::dup2(output, 1) < 0) ::_exit(126);
         } else {
             ::close(1);
+        }
+        if (fileSizeLimit != RLIM_INFINITY) {
+            // A write past the limit fails with EFBIG, as on a full disk.
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
         }
         // Nothing but the three standard streams.
         for (const int fd : {input, error}) if (fd > 2) ::close(fd);
@@ -82,6 +90,14 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& input) {
     TempFile in, out, err;
     std::ofstream(in.Path(), std::ios::binary) << input;
     CliRun run = Run(args, in, out.Path().c_str(), err);
+    run.out = out.Contents();
+    return run;
+}
+
+CliRun RunCliOnAFullDisk(const std::vector<std::string>& args, const std::string& input) {
+    TempFile in, out, err;
+    std::ofstream(in.Path(), std::ios::binary) << input;
+    CliRun run = Run(args, in, out.Path().c_str(), err, 4096);
     run.out = out.Contents();
     return run;
 }

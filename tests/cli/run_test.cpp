@@ -59,6 +59,31 @@ TEST(Run, WritesTheSweepAndTheComparisonOfAStudy) {
     std::remove(path.c_str());
 }
 
+// A study that cannot be written, or a disk that fills up, leaves the file
+// named by -o as it was.
+TEST(Run, ReplacesTheOutputOnlyWhenWrittenWhole) {
+    const std::string head = R"({"format": "demarre-scenario", "version": 1)";
+    const std::string output = Temporary("kept.csv", "the old table\n");
+    const std::string zeroStep =
+        Temporary("zero_step.json", head + R"(, "sweep": {"vary": [{"quantity": "strike", "values": "400:1000:0"}]}})");
+    const CliRun badSweep = RunCli({"run", zeroStep, "-o", output});
+    EXPECT_EQ(badSweep.status, 1) << badSweep.err;  // the file's fault, not a usage error
+    EXPECT_NE(badSweep.err.find("the step is zero"), std::string::npos) << badSweep.err;
+    const std::string badCompare = Temporary("bad_compare.json", head + R"(, "compare": {"values": "5:1:1"}})");
+    EXPECT_EQ(RunCli({"run", badCompare, "--table", "compare", "-o", output}).status, 1);
+    // 1000 × 3 rows do not fit in 4 KiB.
+    const std::string big = Temporary(
+        "big.json", head + R"(, "sweep": {"vary": [{"quantity": "strike", "values": "1:1000:1"}]}})");
+    const CliRun full = RunCliOnAFullDisk({"run", big, "-o", output});
+    EXPECT_EQ(full.status, 5) << full.err;
+    EXPECT_NE(full.err.find("cannot write the output"), std::string::npos) << full.err;
+    EXPECT_EQ(Slurp(output), "the old table\n");
+    const CliRun written = RunCli({"run", big, "-o", output});
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(Slurp(output), RunCli({"run", big}).out);
+    std::remove(output.c_str());
+}
+
 TEST(Run, WritesTheFitOfAStudyAsFitDoes) {
     // The example study fits its neighbour illustrative-shots.csv with the
     // weight exponent free; run from anywhere, it finds the file beside it.

@@ -143,7 +143,12 @@ INSTANTIATE_TEST_SUITE_P(
              "relative difference 0.0268666\n"
              "perforated, with 4.40049 mm of thickness and 26.1637 m/s of velocity to spare\n",
              ""},
-        Case{"check_needs_all_six", Shot({"--kfactor", "2400", "--check"}), 3, "", "--check needs all six"}),
+        Case{"check_needs_all_six", Shot({"--kfactor", "2400", "--check"}), 3, "", "--check needs all six"},
+        // Terms beyond the double's range are named, not taken for "no angle".
+        Case{"overflowing_term", {"--diameter", "57", "--weight", "3.14", "--angle", "0", "--thickness", "114",
+                                  "--exponents", "1e308,1e308,0.5", "--strike", "973.8"},
+             1, "", "the diameter term d^D (diameter 57 mm) does not fit a double"},
+        Case{"option_as_a_value", Shot({"--strike", "--kfactor", "2400"}), 2, "", "--strike needs a value"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SolveJson, ObjectsForAnswersAndFailures) {
@@ -170,6 +175,8 @@ TEST(SolveJson, ObjectsForAnswersAndFailures) {
             "\"thickness_at_0\": 101.85577154967419, \"strike_needed_at_0\": 973.8362919592839}\n"},
         {Shot({"--json", "--units", "si"}), 2,
          "{\"error\": \"--units must be metric or imperial, not 'si'\", \"field\": null, \"usage\": true}\n"},
+        {{"--diameter", "57", "--weight", "3.14", "--thickness", "114", "--kfactor", "2400", "--angle", "--json"},
+         2, "{\"error\": \"--angle needs a value\", \"field\": null, \"usage\": true}\n"},
     };
     for (const auto& c : cases) {
         const CliRun run = RunCli(Args(c.args));

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -64,6 +66,13 @@ TEST(SweepCommand, ExitStatuses) {
         {"unit_of_the_wrong_kind", Sweep({"--angle", "0", "--vary", "strike=400kg:500:50"}), 1},
         {"invalid_fixed_value", Sweep({"--vary", "strike=400", "--angle", "90"}), 1},
         {"unwritable_output", Sweep({"--angle", "0", "--vary", "strike=400", "-o", "/nonexistent/dir/out.csv"}), 1},
+        {"grid_beyond_64_bits",
+         {"sweep", "--weight", "3.14", "--kfactor", "2400", "--angle", "0", "--vary", "strike=1:4294967296:1",
+          "--vary", "diameter=1:4294967297:1", "--plot", "chart.svg"},
+         2},
+        {"wide_beyond_its_columns",
+         Sweep({"--vary", "strike=400:500:100", "--vary", "angle=0:100000:1", "--wide"}),
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,6 +82,15 @@ TEST(SweepCommand, ExitStatuses) {
             EXPECT_NE(run.err, "");
         }
     }
+}
+
+// A name that is no quantity is shown as typed, escaped.
+TEST(SweepCommand, NamesAnUnknownQuantityAsTyped) {
+    const CliRun run = RunCli(Sweep({"--angle", "0", "--vary", "\x1b[2J=1:2:1"}));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+    const CliRun upper = RunCli(Sweep({"--angle", "0", "--vary", "Speed=1:2:1"}));
+    EXPECT_NE(upper.err.find("unknown quantity 'Speed'"), std::string::npos) << upper.err;
 }
 
 TEST(SweepCommand, TableInTheUnitsAsked) {
@@ -251,6 +269,39 @@ TEST(Plots, SvgAndPngWithoutADisplay) {
     ASSERT_EQ(fit.status, 0) << fit.err;
     EXPECT_EQ(ReadFile(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_EQ(RunCli({"fit", "-", "--plot", "/nonexistent/dir/f.svg"}, kObservations).status, 1);
+}
+
+// A chart is written whole or not at all, and never over a device or FIFO.
+TEST(Plots, AFailedWriteIsReportedAndTheOldFileKept) {
+    const std::string svg = TempPath("kept.svg");
+    std::ofstream(svg) << "the old chart";
+    const CliRun full = RunCliOnAFullDisk(Sweep({"--angle", "0", "--vary", "strike=400:1000:100", "--plot", svg}));
+    EXPECT_EQ(full.status, 5) << full.err;
+    EXPECT_NE(full.err.find("cannot write " + svg), std::string::npos) << full.err;
+    EXPECT_EQ(ReadFile(svg), "the old chart");
+    const CliRun fit = RunCliOnAFullDisk({"fit", "-", "--plot", svg}, kObservations);
+    EXPECT_EQ(fit.status, 5) << fit.err;
+    EXPECT_EQ(ReadFile(svg), "the old chart");
+
+    const std::string fifo = TempPath("fifo.svg");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const CliRun device = RunCli({"fit", "-", "--plot", fifo}, kObservations);
+    EXPECT_EQ(device.status, 1);
+    EXPECT_NE(device.err.find("is not a regular file"), std::string::npos) << device.err;
+}
+
+// A scatter of many rows is thinned to what can be seen: it draws in about a
+// second, not minutes.
+TEST(Plots, AHundredThousandRowsPlotPromptly) {
+    std::string csv = "diameter,weight,angle,thickness,strike\n";
+    for (int i = 0; i < 100000; ++i)
+        csv += std::to_string(40 + i % 97) + ",3.14," + std::to_string(i % 45) + ",100," +
+               std::to_string(800 + (i * 7919) % 400) + "\n";
+    const auto start = std::chrono::steady_clock::now();
+    const CliRun run = RunCli({"fit", "-", "--plot", TempPath("many.png")}, csv);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_LT(seconds, 10);
 }
 #endif
 

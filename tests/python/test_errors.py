@@ -84,3 +84,40 @@ def test_an_answer_beyond_a_double_is_nan_in_arrays_and_an_error_for_scalars():
 def test_usage_errors(given, error, message):
     with pytest.raises(error, match=message):
         demarre.solve(**given)
+
+
+@pytest.mark.parametrize(
+    "diameter,message",
+    [
+        (b"57\xff", r"diameter: '57\\xff' is not a number"),
+        ("57\udc80", r"diameter: '57\\udc80' is not valid Unicode text"),
+        (10**400, "diameter: the number is too large for a double"),
+    ],
+    ids=["bytes_not_utf8", "lone_surrogate", "integer_beyond_a_double"],
+)
+def test_values_that_are_no_number_raise_a_value_error_saying_why(diameter, message):
+    with pytest.raises(ValueError, match=message):
+        demarre.solve(diameter, 3.14, 0, 114, 2400)
+
+
+def test_a_missing_value_in_an_object_array_is_nan_when_asked():
+    d = np.array([57, None, "57 mm"], dtype=object)
+    v = demarre.solve(d, 3.14, 0, 114, 2400, errors="nan")
+    assert math.isnan(v[1]) and v[0] == v[2] == demarre.solve(**SHOT)
+
+
+def test_ctrl_c_interrupts_a_long_solve_promptly():
+    import _thread
+    import threading
+    import time
+
+    d = np.random.default_rng(1).uniform(20, 240, 16_000_000)  # new values: no remembered terms
+    start = time.monotonic()
+    demarre.solve(d, 3.14, 0, 114, 2400)
+    whole = time.monotonic() - start
+    threading.Timer(0.1, _thread.interrupt_main).start()
+    start = time.monotonic()
+    with pytest.raises(KeyboardInterrupt):
+        demarre.solve(d, 3.14, 0, 114, 2400)
+        time.sleep(5)  # where the interrupt lands when the solve does not see it
+    assert time.monotonic() - start < whole / 2

@@ -33,6 +33,13 @@ def test_sweep_marks_points_without_an_answer_and_refuses_a_bad_set():
         demarre.sweep({"strike": [500]}, diameter=-1, weight=3.14, thickness=114, kfactor=2400)
 
 
+def test_sweep_refuses_a_grid_whose_point_count_does_not_fit():
+    # 2^32 × 2^32 points wrap a 64-bit count to 0.
+    with pytest.raises(ValueError, match=r"4294967296 × 4294967296 points, more than 2\^40"):
+        demarre.sweep({"strike": "1:4294967296:1", "thickness": "1:4294967296:1"},
+                      diameter=57, weight=3.14, angle=0)
+
+
 def test_fit_gives_the_command_lines_fit(cli_json, tmp_path):
     rng = np.random.default_rng(4)
     d, m, a, b = 20 + 220 * rng.random(40), 0.5 + 50 * rng.random(40), 40 * rng.random(40), 20 + 280 * rng.random(40)

@@ -127,6 +127,14 @@ TEST(Solve, AngleHasAnAnswerOnlyWhenThePlateCanBePerforated) {
     EXPECT_EQ(s.result.status, Status::no_angle);
     EXPECT_TRUE(std::isnan(s.result.value));
     EXPECT_EQ(s.error, "no angle: the plate is not perforated even at 0°");
+
+    // So fast that the angle rounds to 90°, which no input may be: the
+    // greatest angle below it, which is itself a valid input.
+    p.given[Index(Quantity::strike)] = M(1e30, Unit::metre_per_second);
+    s = Solve(p, Settings{});
+    ASSERT_EQ(s.result.status, Status::solved);
+    EXPECT_EQ(s.result.value, std::nextafter(90.0, 0.0));
+    EXPECT_EQ(PhysicalFault(Quantity::angle, M(s.result.value, Unit::degree)), "");
 }
 
 TEST(Solve, ObliquityExponentScalesTheCosine) {
@@ -211,6 +219,35 @@ TEST(Solve, AnswersThatDoNotFitADoubleAreReported) {
     const Solution s = Solve(p, Settings{});
     EXPECT_EQ(s.result.status, Status::unbounded);
     EXPECT_EQ(s.error, "the weight solved does not fit a double");
+}
+
+// A term beyond even the extended range is not "no angle" nor a wrong value:
+// the solve names the term.
+TEST(Solve, TermsThatDoNotFitAreNamed) {
+    Settings huge;
+    huge.exponents.diameter = huge.exponents.thickness = 1e308;
+    struct Case {
+        const char* name;
+        Quantity unknown;
+        Quantity term;
+    } const cases[] = {
+        {"strike", Quantity::strike, Quantity::diameter},
+        {"kfactor", Quantity::kfactor, Quantity::diameter},
+        {"weight", Quantity::weight, Quantity::diameter},
+        {"angle", Quantity::angle, Quantity::diameter},
+        {"diameter", Quantity::diameter, Quantity::thickness},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Problem p = ClassicShot();
+        p.given[Index(Quantity::strike)] = M(973.8, Unit::metre_per_second);
+        p.given[Index(c.unknown)].reset();
+        const Solution s = Solve(p, huge);
+        EXPECT_EQ(s.result.status, Status::term_unbounded);
+        EXPECT_EQ(s.result.field, c.term);
+        EXPECT_NE(s.error.find("the " + std::string(Info(c.term).name) + " term"), std::string::npos) << s.error;
+        EXPECT_NE(s.error.find("does not fit a double"), std::string::npos) << s.error;
+    }
 }
 
 // The solver remembers the powers of values it has seen (per thread). Drawn

@@ -137,12 +137,43 @@ TEST(CheckSweep, FaultsAndTheirKinds) {
     SweepSpec badExponent = ok;
     badExponent.settings.exponents.diameter = -1;
     cases.push_back({"invalid_exponent", badExponent, value});
+    // Two axes of 2^32 points overflow a 64-bit count to 0.
+    SweepSpec overflowing = ClassicShot();
+    overflowing.fixed[Index(Quantity::angle)] = M(0, Unit::degree);
+    overflowing.fixed[Index(Quantity::thickness)].reset();
+    overflowing.fixed[Index(Quantity::diameter)].reset();
+    overflowing.axes = {Vary("strike=1:4294967296:1"), Vary("diameter=1:4294967296:1")};
+    cases.push_back({"grid_beyond_64_bits", overflowing, size});
+    SweepSpec tooMany = overflowing;
+    tooMany.axes = {Vary("strike=1:2097152:1"), Vary("diameter=1:524289:1")};  // 2^40 + 2^21 points
+    cases.push_back({"grid_beyond_2_40_points", tooMany, size});
+    SweepSpec longest = ok;
+    longest.axes = {Vary("angle=0:1099511627776:1")};  // one axis of 2^40 steps
+    cases.push_back({"one_axis_of_2_40_steps", longest, std::nullopt});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::optional<SweepFault> fault = CheckSweep(c.spec);
         EXPECT_EQ(fault ? std::optional(fault->kind) : std::nullopt, c.kind) << (fault ? fault->message : "");
     }
     EXPECT_EQ(CheckSweep(zeroWeight)->field, Quantity::weight);
+    EXPECT_EQ(CheckSweep(overflowing)->message,
+              "the grid has 4294967296 × 4294967296 points, more than 2^40 + 1");
+}
+
+TEST(CheckWide, ColumnsOfTheSecondAxisAreBounded) {
+    SweepSpec spec = ClassicShot();
+    spec.fixed[Index(Quantity::thickness)].reset();
+    spec.axes = {Vary("angle=0:30:10"), Vary("thickness=1:100000:1")};
+    ASSERT_FALSE(CheckSweep(spec));
+    EXPECT_FALSE(CheckWide(spec));
+    spec.axes[1] = Vary("thickness=1:100001:1");
+    ASSERT_FALSE(CheckSweep(spec));
+    const std::optional<SweepFault> fault = CheckWide(spec);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->kind, SweepFault::Kind::size);
+    EXPECT_EQ(fault->message,
+              "a wide table has at most 100000 columns of thickness; this sweep has 100001: write the long "
+              "table instead");
 }
 
 std::vector<SweepRow> Collect(const SweepSpec& spec) {

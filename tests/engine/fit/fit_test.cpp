@@ -227,6 +227,9 @@ TEST(FitTable, SkipsRowsAndSaysWhy) {
         {{"57", "0", "0", "114", "973.8"}, "weight must be positive and finite (got 0 kg)"},
         {{"57", "3.14", "1.6", "114", "973.8"}, "angle must be at least 0° and below 90° (got 1.6 rad)"},
         {{"57", "3.14", "0"}, "no thickness cell"},
+        // Valid values whose logarithm in the relation's units is infinite.
+        {{"5e-324", "3.14", "0", "114", "973.8"}, "diameter 5e-324 mm is beyond the range whose logarithm a fit can take"},
+        {{"57", "3.14", "0", "114", "1e308"}, "strike 1e308 m/s is beyond the range whose logarithm a fit can take"},
     };
     std::int64_t line = 2;
     for (const RowCase& r : rows) EXPECT_EQ(table.AddRow(r.cells, line++), r.says);

@@ -59,6 +59,8 @@ TEST(Scenario, RefusesWhatItCannotReadAndSaysWhere) {
         {R"({"format": "demarre-scenario", "version": "1"})", "version: missing, or not a whole number"},
         {R"({"format": "demarre-scenario", "version": 2})", "version 2, newer than this program reads (1)"},
         {R"({"format": "demarre-scenario", "version": 0})", "version: must be at least 1"},
+        {R"({"format": "demarre-scenario", "version": 18446744073709551615})",
+         "version 18446744073709551615, newer than this program reads (1)"},
         {file(R"(, "settings": {"units": "furlongs"})"), "settings.units: 'furlongs' is neither"},
         {file(R"(, "settings": {"exponents": {"weight": 0.5}})"),
          "settings.exponents.weight: expected a string, got number"},

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace demarre::engine {
 namespace {
@@ -152,10 +158,59 @@ TEST(EvaluateCompare, VariesTheAngleAtAFixedStrikeAndWritesCsv) {
 
     compare.fixed = "";
     EXPECT_EQ(EvaluateCompare(compare, settings).error, "common Strike velocity: is empty");
+    // 1001 values × 2000 shells is more than the 2,000,000 cells held.
+    CompareSection wide = compare;
+    wide.fixed = "800";
+    wide.values = "0:10:0.01";
+    wide.shells.assign(2000, Shell{});
+    EXPECT_EQ(EvaluateCompare(wide, settings).error,
+              "the comparison has 2000 shells × 1001 values, more than 2000000 cells: compare fewer shells or "
+              "values");
+    wide.shells.resize(1998);
+    EXPECT_EQ(EvaluateCompare(wide, settings).error, "");
+
     compare.fixed = "800";
     compare.values = "0:10:-1";
     EXPECT_NE(EvaluateCompare(compare, settings).error.find("angle: the step"), std::string::npos)
         << EvaluateCompare(compare, settings).error;
+}
+
+// The file a study names is read only when it is a regular file, and read
+// without claiming room for more rows than it holds.
+TEST(EvaluateFit, RefusesWhatIsNoRegularFileAndReservesNothingUnread) {
+    char pattern[] = "/tmp/demarre-study-fit-XXXXXX";
+    const std::string dir = ::mkdtemp(pattern);
+    ASSERT_EQ(::mkfifo((dir + "/shots.csv").c_str(), 0600), 0);
+    const std::string sparse = dir + "/sparse.csv";
+    {
+        const int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        const std::string header = "diameter,weight,angle,thickness,strike\n57,3.14,0,114,973.8\n";
+        ASSERT_EQ(::write(fd, header.data(), header.size()), static_cast<ssize_t>(header.size()));
+        ASSERT_EQ(::ftruncate(fd, off_t{1} << 40), 0);  // 1 TiB of holes
+        ::close(fd);
+    }
+    struct Case {
+        const char* name;
+        std::string csv;
+        std::string error;
+    } const cases[] = {
+        {"fifo", "shots.csv", "cannot open " + dir + "/shots.csv: not a regular file"},
+        {"directory", ".", "cannot open " + dir + "/.: not a regular file"},
+        {"nul_in_the_name", std::string("\0abc", 4),
+         "cannot open " + dir + "/" + std::string("\0abc", 4) + ": the name holds a NUL byte"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FitSection fit;
+        fit.csv = c.csv;
+        EXPECT_EQ(EvaluateFit(fit, SettingsSection{}, dir).error, c.error);
+    }
+    FitSection fit;
+    fit.csv = "sparse.csv";
+    const FitView view = EvaluateFit(fit, SettingsSection{}, dir);
+    EXPECT_NE(view.error.find("sparse.csv: line 3"), std::string::npos) << view.error;
+    std::system(("rm -r " + dir).c_str());
 }
 
 }  // namespace
