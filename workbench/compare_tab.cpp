@@ -204,6 +204,9 @@ void CompareModel::SetValues(const QString& text) {
 
 void CompareModel::Evaluate() {
     const engine::Scenario& s = document_->Scenario();
+    if (shownSection_ == s.compare && shownSettings_ == s.settings) return;
+    shownSection_ = s.compare;
+    shownSettings_ = s.settings;
     table_ = engine::EvaluateCompare(s.compare, s.settings);
     SetCsv(table_.error.empty() ? engine::CompareCsv(table_) : std::string());
     emit evaluated();

@@ -4,6 +4,7 @@
 // strike, or the reverse); the thickness each perforates, as a table with a
 // column per shell and a chart with a line per shell.
 
+#include <optional>
 #include <QAbstractTableModel>
 
 #include "engine/study/study.h"
@@ -76,6 +77,10 @@ private:
 
     Document* document_;
     engine::CompareTable table_;
+    // The inputs of the table shown: an edit elsewhere (a keystroke on the
+    // Solve tab) does not work it out again.
+    std::optional<engine::CompareSection> shownSection_;
+    engine::SettingsSection shownSettings_;
 };
 
 class CompareTab : public Tab {

@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include "plot/file_output.h"
 
 namespace demarre::workbench {
 namespace {
@@ -39,8 +40,6 @@ QString Document::Load(const QString& path) {
 }
 
 QString Document::Save(const QString& path) {
-    // Written beside and renamed over: a failed save leaves the old file whole.
-    QSaveFile file(path);
     // The fit's file is kept relative to the study when it lies in the
     // study's folder or below, so that the two move together.
     engine::Scenario saved = scenario_;
@@ -49,11 +48,11 @@ QString Document::Save(const QString& path) {
     if (!saved.fit.csv.empty() && !relative.startsWith("../") && QDir::isRelativePath(relative))
         saved.fit.csv = relative.toStdString();
     const std::string text = engine::WriteScenario(saved);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), static_cast<qint64>(text.size())) !=
-            static_cast<qint64>(text.size()) ||
-        !file.commit())
-        return file.errorString();
+    // Written beside and renamed over: a failed save leaves the old file whole.
+    QString error;
+    if (plot::WriteFileWhole(path, QByteArray(text.data(), static_cast<qsizetype>(text.size())), error) !=
+        plot::FileOutcome::written)
+        return error;
     SetState(path, false);
     return {};
 }

@@ -15,9 +15,11 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <limits>
 
 #include "workbench/compare_tab.h"
 #include "workbench/fit_tab.h"
@@ -40,17 +42,30 @@ MainWindow::MainWindow(const QString& file, QWidget* parent) : QMainWindow(paren
     tabs_ = new QTabWidget;
     tabs_->setObjectName("tabs");
     tabs_->setAccessibleName("Tabs");
-    // In the order of Scenario::currentTab.
+    // In the order of Scenario::currentTab. Each in a scroll area, so that
+    // the window shrinks to fit a small screen (or a large scale factor) and
+    // a tab scrolls instead.
+    const auto scrolled = [](QWidget* tab) {
+        auto* area = new QScrollArea;
+        area->setWidget(tab);
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setFocusPolicy(Qt::NoFocus);  // Tab goes to the tab's controls, not to the area
+        return area;
+    };
     auto* sweep = new SweepModel(&document_, this);
     auto* compare = new CompareModel(&document_, this);
     auto* fit = new FitModel(&document_, this);
     tables_ = {sweep, compare, fit};
-    tabs_->addTab(new SolveTab(solveModel_), tr("&Solve"));
-    tabs_->addTab(new SweepTab(sweep), tr("S&weep"));
-    tabs_->addTab(new CompareTab(new ShellsModel(&document_, this), compare), tr("Co&mpare"));
+    tabs_->addTab(scrolled(new SolveTab(solveModel_)), tr("&Solve"));
+    tabs_->addTab(scrolled(new SweepTab(sweep)), tr("S&weep"));
+    tabs_->addTab(scrolled(new CompareTab(new ShellsModel(&document_, this), compare)), tr("Co&mpare"));
     fitTab_ = new FitTab(fit);
-    tabs_->addTab(fitTab_, tr("F&it"));
+    tabs_->addTab(scrolled(fitTab_), tr("F&it"));
     setCentralWidget(tabs_);
+    // Qt cuts a paste at 32,767 characters without a word; a field takes any
+    // length, and the engine refuses what is too long with a message.
+    for (QLineEdit* field : findChildren<QLineEdit*>()) field->setMaxLength(std::numeric_limits<int>::max());
     setAcceptDrops(true);
 
     // The keys are written out rather than taken from the platform's
@@ -186,7 +201,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
     const QString path = DroppedCsv(event->mimeData());
     if (path.isEmpty()) return;
     event->acceptProposedAction();
-    tabs_->setCurrentWidget(fitTab_);
+    tabs_->setCurrentIndex(tabs_->count() - 1);  // the Fit tab
     fitTab_->OpenCsv(path);
 }
 
@@ -333,6 +348,9 @@ bool MainWindow::MayDiscard() {
     return answer == QMessageBox::Discard;
 }
 
-Tab* MainWindow::CurrentTab() const { return qobject_cast<Tab*>(tabs_->currentWidget()); }
+Tab* MainWindow::CurrentTab() const {
+    const auto* area = qobject_cast<QScrollArea*>(tabs_->currentWidget());
+    return area ? qobject_cast<Tab*>(area->widget()) : nullptr;
+}
 
 }  // namespace demarre::workbench

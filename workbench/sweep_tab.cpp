@@ -84,6 +84,9 @@ void SweepModel::SetWide(bool wide) {
 
 void SweepModel::Evaluate() {
     const engine::Scenario& s = document_->Scenario();
+    if (shownSection_ == s.sweep && shownSettings_ == s.settings) return;
+    shownSection_ = s.sweep;
+    shownSettings_ = s.settings;
     const engine::SweepReading reading = engine::ReadSweep(s.sweep, s.settings);
     chart_ = reading.spec ? plot::SweepChart(*reading.spec) : plot::ChartData{};
     table_ = engine::EvaluateSweep(s.sweep, s.settings, kMaxPoints, [&](const engine::SweepRow& row) {
@@ -187,12 +190,17 @@ void SweepTab::ShowModel() {
         axisValues_[axis]->setEnabled(on);
     }
     const engine::SweepTable& table = model_->Table();
+    // A varied value at fault is marked where its text is typed.
+    for (int axis = 0; axis < 2; ++axis) {
+        const bool named = axis < static_cast<int>(section.vary.size()) && table.field == section.vary[axis].quantity;
+        MarkField(axisValues_[axis], named ? QString::fromStdString(table.error) : QString());
+    }
     for (const Quantity q : engine::kAllQuantities) {
         const int i = engine::Index(q);
         const bool given = q != section.unknown && !varied[i];
         ShowText(fixed_[i], QString::fromStdString(section.values[i]));
         fixed_[i]->setEnabled(given);
-        MarkField(fixed_[i], table.field == q ? QString::fromStdString(table.error) : QString());
+        MarkField(fixed_[i], given && table.field == q ? QString::fromStdString(table.error) : QString());
         const engine::Unit unit = engine::DefaultUnit(engine::Info(q).kind, model_->Units());
         const QString suffix = unit == engine::Unit::none
                                    ? QString()

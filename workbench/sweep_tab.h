@@ -3,6 +3,7 @@
 // quantity solved at every point; the table (the sweep's CSV) and the chart
 // side by side, both following every change.
 
+#include <optional>
 #include <QString>
 #include <array>
 
@@ -55,6 +56,10 @@ private:
     Document* document_;
     engine::SweepTable table_;
     plot::ChartData chart_;
+    // The inputs of the table shown: an edit elsewhere (a keystroke on the
+    // Solve tab) does not work it out again.
+    std::optional<engine::SweepSection> shownSection_;
+    engine::SettingsSection shownSettings_;
     // The second axis's last entry, brought back when it is switched on
     // again, and the settings it was typed under (the units may change meanwhile).
     engine::SweepAxis secondAxis_ = {engine::Quantity::angle, "0,30,45"};

@@ -1,7 +1,6 @@
 #include "workbench/tab.h"
 
 #include <QAbstractItemView>
-#include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSplitter>
@@ -9,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "plot/file_output.h"
 #include "workbench/chart_panel.h"
 #include "workbench/csv_table_model.h"
 
@@ -58,11 +58,9 @@ void PutSideBySide(QWidget* tab, QWidget* controls, QWidget* table, QWidget* cha
 }
 
 QString WriteText(const QString& path, const std::string& text) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
-        return file.errorString();
-    return {};
+    QString error;
+    plot::WriteFileWhole(path, QByteArray(text.data(), static_cast<qsizetype>(text.size())), error);
+    return error;
 }
 
 QString ExactText(const QModelIndex& cell) {

@@ -49,7 +49,8 @@ ChartPanel* NewChartPanel(const QString& objectName, const QString& accessibleNa
 void PutSideBySide(QWidget* tab, QWidget* controls, QWidget* table, QWidget* chart, int controlsStretch,
                    const QList<int>& sizes);
 
-// Writes `text` to the file at `path`; returns why not on failure.
+// Writes `text` to the file at `path`, whole or not at all and never over
+// anything but a regular file (plot/file_output.h); returns why not on failure.
 QString WriteText(const QString& path, const std::string& text);
 
 // A cell's full text: its kExactTextRole where it has one (a table's

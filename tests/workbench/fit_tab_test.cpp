@@ -223,7 +223,7 @@ void FitTabTest::ADroppedCsvOpensInTheFitTab() {
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w.window.get(), &drop);
-    QCOMPARE(tabs->currentWidget(), static_cast<QWidget*>(w.window->findChild<demarre::workbench::FitTab*>()));
+    QVERIFY(tabs->currentWidget()->isAncestorOf(w.window->findChild<demarre::workbench::FitTab*>()));
     QCOMPARE(Results(w), Cli({"fit", kShots}).out);
 
     // Anything else is not taken.

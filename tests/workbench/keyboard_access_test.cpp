@@ -37,6 +37,7 @@ private slots:
     void EveryControlIsNamedAndReachedByTab();
     void ShortcutsOpenSaveExportCopy();
     void ChartsFollowADarkPalette();
+    void TheWindowShrinksToASmallScreen();
 };
 
 void KeyboardAccessTest::TheSolveTabsControlsHaveTheirNames() {
@@ -117,6 +118,16 @@ void KeyboardAccessTest::ChartsFollowADarkPalette() {
     QCOMPARE(chart->chart()->theme(), QChart::ChartThemeDark);
     QApplication::setPalette(light);
     QTRY_VERIFY(chart->chart()->backgroundBrush().color().lightness() > 128);
+}
+
+// At QT_SCALE_FACTOR=2 a 1024 × 768 screen is 512 × 384 in the window's
+// pixels: the window's least size fits it, and each tab scrolls instead.
+void KeyboardAccessTest::TheWindowShrinksToASmallScreen() {
+    Workbench w;
+    QVERIFY(w.Show());
+    const QSize least = w.window->minimumSizeHint().expandedTo(w.window->minimumSize());
+    QVERIFY2(least.width() <= 512 && least.height() <= 384,
+             qPrintable(QString("%1 × %2").arg(least.width()).arg(least.height())));
 }
 
 QTEST_MAIN(KeyboardAccessTest)

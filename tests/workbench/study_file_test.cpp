@@ -2,6 +2,8 @@
 // losing what is open, the title's file name and unsaved mark, the prompt
 // on close, and the last study and geometry coming back on the next start.
 
+#include <sys/stat.h>
+
 #include <QFile>
 
 #include "workbench_fixture.h"
@@ -33,6 +35,7 @@ private slots:
     void ClosingWithUnsavedChangesAsksFirst();
     void TheLastStudyAndTheGeometryComeBack();
     void AStudyNamedOnTheCommandLineOpens();
+    void SaveRefusesToReplaceWhatIsNoRegularFile();
 };
 
 void StudyFileTest::AStudySurvivesASaveAndOpenRoundTrip() {
@@ -185,6 +188,28 @@ void StudyFileTest::AStudyNamedOnTheCommandLineOpens() {
     QVERIFY(w.Show());
     QCOMPARE(w.Title(), QString("named.demarre.json — DeMarre Workbench"));
     QCOMPARE(w.Result(), QString("thickness 114 mm"));
+}
+
+// A symbolic link to a device would have the device node replaced by a
+// file (as root, /dev/full); a FIFO stands in for the device here.
+void StudyFileTest::SaveRefusesToReplaceWhatIsNoRegularFile() {
+    const QString fifo = File("pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = File("link.demarre.json");
+    QVERIFY(QFile::link(fifo, link));
+    Workbench w;
+    QVERIFY(w.Show());
+    for (const QString& path : {fifo, link}) {
+        demarre::testing::SeenBox box;
+        demarre::testing::AnswerNextBox(box);
+        QVERIFY(!w.window->SaveTo(path));
+        QVERIFY(box.shown);
+        QVERIFY2(box.text.contains("is not a regular file"), qPrintable(box.text));
+    }
+    QVERIFY(QFileInfo(link).isSymLink());
+    struct stat status {};
+    QCOMPARE(::stat(QFile::encodeName(fifo).constData(), &status), 0);
+    QVERIFY(S_ISFIFO(status.st_mode));
 }
 
 QTEST_MAIN(StudyFileTest)

@@ -2,7 +2,11 @@
 // table is the command line's CSV for the same values, shells are added,
 // duplicated, moved and removed, and Copy and Export give what is shown.
 
+#include <sys/resource.h>
+
 #include <QClipboard>
+#include <QSignalSpy>
+#include <csignal>
 #include <QFile>
 #include <QProcess>
 #include <QTabWidget>
@@ -36,6 +40,10 @@ private slots:
     void TheSweepFollowsTheSettingsAndNamesABadValue();
     void ShellsAreAddedDuplicatedMovedAndRemoved();
     void CopyAndExportGiveWhatIsShown();
+    void AVariedValueAtFaultIsMarkedWhereItIsTyped();
+    void APasteOfAnyLengthIsKeptWhole();
+    void AnEditElsewhereLeavesTheComparisonAlone();
+    void AFailedExportSaysSoAndKeepsTheOldFile();
 };
 
 void TablesTest::TheSweepTableIsTheCommandLinesCsv() {
@@ -156,6 +164,75 @@ void TablesTest::CopyAndExportGiveWhatIsShown() {
     for (const char* image : {"compare.png", "compare.svg"}) {
         QVERIFY(w.window->ExportTo(files_.filePath(image)));
         QVERIFY(QFileInfo(files_.filePath(image)).size() > 1000);
+    }
+}
+
+void TablesTest::AVariedValueAtFaultIsMarkedWhereItIsTyped() {
+    Workbench w;
+    QVERIFY(w.Show());
+    ShowTab(w, 1);  // the strike and the angle varied
+    w.Enter("firstValues", "5 kg");
+    QVERIFY(w.Edit("firstValues")->property("invalid").toBool());
+    QVERIFY(!w.Edit("fixed_strike")->property("invalid").toBool());
+    w.Enter("firstValues", "500:600:50");
+    QVERIFY(!w.Edit("firstValues")->property("invalid").toBool());
+}
+
+void TablesTest::APasteOfAnyLengthIsKeptWhole() {
+    Workbench w;
+    QVERIFY(w.Show());
+    ShowTab(w, 1);
+    QStringList values;
+    for (int i = 0; i < 8000; ++i) values << QString::number(500 + i * 0.0625, 'f', 4);
+    const QString list = values.join(',');  // more than 32,767 characters
+    QVERIFY(list.size() > 40000);
+    QGuiApplication::clipboard()->setText(list);
+    QTest::mouseClick(w.Edit("firstValues"), Qt::LeftButton);
+    w.Press(Qt::Key_A, Qt::ControlModifier);
+    w.Press(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w.Edit("firstValues")->text(), list);
+}
+
+void TablesTest::AnEditElsewhereLeavesTheComparisonAlone() {
+    Workbench w;
+    QVERIFY(w.Show());
+    QSignalSpy compared(w.Find<QTableView>("compareTable")->model(), SIGNAL(evaluated()));
+    QSignalSpy swept(w.Find<QTableView>("sweepTable")->model(), SIGNAL(evaluated()));
+    w.Enter("diameterValue", "75");  // on the Solve tab
+    QCOMPARE(compared.count(), 0);
+    QCOMPARE(swept.count(), 0);
+    ShowTab(w, 2);
+    w.Enter("comparedValues", "500:900:100");
+    QCOMPARE(compared.count(), 11);  // one per key
+}
+
+void TablesTest::AFailedExportSaysSoAndKeepsTheOldFile() {
+    Workbench w;
+    QVERIFY(w.Show());
+    ShowTab(w, 2);
+    for (const char* name : {"kept.csv", "kept.svg"}) {
+        const QString path = files_.filePath(name);
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the old file");
+        }
+        // A write past 100 bytes fails (EFBIG), as on a full disk.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit before{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const rlimit small{100, before.rlim_max};
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        demarre::testing::SeenBox box;
+        demarre::testing::AnswerNextBox(box);
+        const bool exported = w.window->ExportTo(path);
+        setrlimit(RLIMIT_FSIZE, &before);
+        QVERIFY(!exported);
+        QVERIFY(box.shown);
+        QVERIFY2(box.text.startsWith("Could not export"), qPrintable(box.text));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("the old file"));
     }
 }
 
