@@ -8,8 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
+
+#include "tests/support/scratch_dir.h"
 
 namespace demarre::engine {
 namespace {
@@ -178,8 +179,8 @@ TEST(EvaluateCompare, VariesTheAngleAtAFixedStrikeAndWritesCsv) {
 // The file a study names is read only when it is a regular file, and read
 // without claiming room for more rows than it holds.
 TEST(EvaluateFit, RefusesWhatIsNoRegularFileAndReservesNothingUnread) {
-    char pattern[] = "/tmp/demarre-study-fit-XXXXXX";
-    const std::string dir = ::mkdtemp(pattern);
+    const demarre::testing::ScratchDir scratch;
+    const std::string& dir = scratch.Path();
     ASSERT_EQ(::mkfifo((dir + "/shots.csv").c_str(), 0600), 0);
     const std::string sparse = dir + "/sparse.csv";
     {
@@ -210,7 +211,6 @@ TEST(EvaluateFit, RefusesWhatIsNoRegularFileAndReservesNothingUnread) {
     fit.csv = "sparse.csv";
     const FitView view = EvaluateFit(fit, SettingsSection{}, dir);
     EXPECT_NE(view.error.find("sparse.csv: line 3"), std::string::npos) << view.error;
-    std::system(("rm -r " + dir).c_str());
 }
 
 }  // namespace
