@@ -89,7 +89,7 @@ def test_usage_errors(given, error, message):
 @pytest.mark.parametrize(
     "diameter,message",
     [
-        (b"57\xff", r"diameter: '57\\xff' is not a number"),
+        (b"57\xff", r"diameter: unknown unit '\\xff'"),
         ("57\udc80", r"diameter: '57\\udc80' is not valid Unicode text"),
         (10**400, "diameter: the number is too large for a double"),
     ],
