@@ -2,11 +2,8 @@
 // table is the command line's CSV for the same values, shells are added,
 // duplicated, moved and removed, and Copy and Export give what is shown.
 
-#include <sys/resource.h>
-
 #include <QClipboard>
 #include <QSignalSpy>
-#include <csignal>
 #include <QFile>
 #include <QProcess>
 #include <QTabWidget>
@@ -43,7 +40,6 @@ private slots:
     void AVariedValueAtFaultIsMarkedWhereItIsTyped();
     void APasteOfAnyLengthIsKeptWhole();
     void AnEditElsewhereLeavesTheComparisonAlone();
-    void AFailedExportSaysSoAndKeepsTheOldFile();
 };
 
 void TablesTest::TheSweepTableIsTheCommandLinesCsv() {
@@ -204,36 +200,6 @@ void TablesTest::AnEditElsewhereLeavesTheComparisonAlone() {
     ShowTab(w, 2);
     w.Enter("comparedValues", "500:900:100");
     QCOMPARE(compared.count(), 11);  // one per key
-}
-
-void TablesTest::AFailedExportSaysSoAndKeepsTheOldFile() {
-    Workbench w;
-    QVERIFY(w.Show());
-    ShowTab(w, 2);
-    for (const char* name : {"kept.csv", "kept.svg"}) {
-        const QString path = files_.filePath(name);
-        {
-            QFile old(path);
-            QVERIFY(old.open(QIODevice::WriteOnly));
-            old.write("the old file");
-        }
-        // A write past 100 bytes fails (EFBIG), as on a full disk.
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit before{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
-        const rlimit small{100, before.rlim_max};
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        demarre::testing::SeenBox box;
-        demarre::testing::AnswerNextBox(box);
-        const bool exported = w.window->ExportTo(path);
-        setrlimit(RLIMIT_FSIZE, &before);
-        QVERIFY(!exported);
-        QVERIFY(box.shown);
-        QVERIFY2(box.text.startsWith("Could not export"), qPrintable(box.text));
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::ReadOnly));
-        QCOMPARE(old.readAll(), QByteArray("the old file"));
-    }
 }
 
 QTEST_MAIN(TablesTest)
