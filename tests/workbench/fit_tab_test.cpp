@@ -61,8 +61,11 @@ class FitTabTest : public QObject {
 
     QString File(const QString& name) const { return files_.filePath(name); }
     static demarre::workbench::FitTab* Tab(Workbench& w) {
+        // Each tab sits in a scroll area: the page to show is the one holding it.
         auto* tab = w.window->findChild<demarre::workbench::FitTab*>();
-        w.Find<QTabWidget>("tabs")->setCurrentWidget(tab);
+        auto* tabs = w.Find<QTabWidget>("tabs");
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(tab)) tabs->setCurrentIndex(i);
         return tab;
     }
     static QString Results(Workbench& w) { return w.Find<QPlainTextEdit>("fitResults")->toPlainText(); }
