@@ -1,0 +1,177 @@
+#include "engine/ballistics/drag.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <stdexcept>
+
+#include "engine/core/units.h"
+#include "engine/io/csv_reader.h"
+
+namespace demarre::engine::ballistics {
+
+// The text of data/drag/*.csv, put in at build time.
+extern const std::string_view kEmbeddedDragText;
+
+namespace {
+
+constexpr double kPi = 3.141592653589793238462643383279502884;
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& ch : lower)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return lower;
+}
+
+bool Comment(const std::vector<std::string_view>& cells) {
+    return !cells.empty() && Trim(cells[0]).starts_with('#');
+}
+
+bool Blank(const std::vector<std::string_view>& cells) {
+    return cells.size() == 1 && Trim(cells[0]).empty();
+}
+
+// Reads the records of a drag CSV. `nameColumn` (when found in the header)
+// says which table each row belongs to: one table per name, in order of first
+// appearance. Without it every row is one table.
+std::string ReadTables(ByteSource& source, const std::string& name, std::vector<DragTable>& tables) {
+    CsvReader reader(source);
+    std::optional<std::size_t> machCell, valueCell, nameCell;
+    double valueScale = 1;  // KD → Cd
+    bool header = true;
+    std::map<std::string, std::size_t, std::less<>> byName;
+    for (;;) {
+        const CsvReader::Result result = reader.Next();
+        if (result == CsvReader::Result::End) break;
+        const std::string where = name + ": line " + std::to_string(reader.Line()) + ": ";
+        if (result == CsvReader::Result::Error)
+            return reader.Line() > 0 ? where + reader.ErrorText() : name + ": " + reader.ErrorText();
+        const auto& cells = reader.Cells();
+        if (Comment(cells) || Blank(cells)) continue;
+        if (header) {
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                const std::string cell = Lower(Trim(cells[i]));
+                std::optional<std::size_t>* slot = nullptr;
+                if (cell == "mach") slot = &machCell;
+                if (cell == "cd" || cell == "kd") slot = &valueCell;
+                if (cell == "table" || cell == "function") slot = &nameCell;
+                if (!slot) continue;
+                if (*slot) return where + "two columns for '" + cell + "'";
+                *slot = i;
+                if (cell == "kd") valueScale = 8 / kPi;
+            }
+            if (!machCell) return where + "no mach column";
+            if (!valueCell) return where + "no cd column (cd, or kd = (pi/8)·cd)";
+            header = false;
+            continue;
+        }
+        const std::size_t need = std::max({*machCell, *valueCell, nameCell.value_or(0)});
+        if (need >= cells.size()) return where + "too few cells";
+        const std::string_view key = nameCell ? Trim(cells[*nameCell]) : std::string_view(name);
+        auto found = byName.find(key);
+        if (found == byName.end()) {
+            found = byName.emplace(std::string(key), tables.size()).first;
+            tables.push_back({std::string(key), {}, {}});
+        }
+        DragTable& table = tables[found->second];
+        const std::string_view machText = Trim(cells[*machCell]), valueText = Trim(cells[*valueCell]);
+        const std::optional<double> mach = ParseNumber(machText);
+        if (!mach || !std::isfinite(*mach) || *mach < 0)
+            return where + "mach '" + std::string(machText) + "' is not a number at least 0";
+        const std::optional<double> value = ParseNumber(valueText);
+        if (!value || !std::isfinite(*value) || *value < 0)
+            return where + "cd '" + std::string(valueText) + "' is not a number at least 0";
+        if (!table.mach.empty() && !(*mach > table.mach.back()))
+            return where + "mach " + ShortestDecimal(*mach) + " does not increase (previous " +
+                   ShortestDecimal(table.mach.back()) + ")";
+        table.mach.push_back(*mach);
+        table.cd.push_back(*value * valueScale);
+    }
+    if (header) return name + ": no header";
+    if (tables.empty()) return name + ": no rows";
+    return {};
+}
+
+const std::vector<DragTable>& BuiltIn() {
+    static const std::vector<DragTable> tables = [] {
+        std::vector<DragTable> all;
+        // Each file has its own header; the text joins them, so read each part.
+        std::string_view text = kEmbeddedDragText;
+        while (!text.empty()) {
+            std::size_t next = text.find("\n# SOURCE", 1);
+            const std::string_view part = text.substr(0, next == std::string_view::npos ? text.size() : next + 1);
+            text.remove_prefix(part.size());
+            MemorySource source(part);
+            std::vector<DragTable> read;
+            if (const std::string error = ReadTables(source, "built-in drag tables", read); !error.empty())
+                throw std::logic_error(error);
+            for (DragTable& table : read) all.push_back(std::move(table));
+        }
+        return all;
+    }();
+    return tables;
+}
+
+}  // namespace
+
+double DragTable::At(double m) const {
+    if (m <= mach.front()) return cd.front();
+    if (m >= mach.back()) return cd.back();
+    const std::size_t i = static_cast<std::size_t>(std::upper_bound(mach.begin(), mach.end(), m) - mach.begin());
+    const double t = (m - mach[i - 1]) / (mach[i] - mach[i - 1]);
+    return cd[i - 1] + t * (cd[i] - cd[i - 1]);
+}
+
+std::vector<std::string> DragTableNames() {
+    std::vector<std::string> names;
+    for (const DragTable& table : BuiltIn()) names.push_back(table.name);
+    return names;
+}
+
+const DragTable* FindDragTable(std::string_view name) {
+    const std::string wanted = Lower(name);
+    for (const DragTable& table : BuiltIn())
+        if (Lower(table.name) == wanted) return &table;
+    return nullptr;
+}
+
+std::string ReadDragCsv(ByteSource& source, const std::string& name, DragTable& table) {
+    std::vector<DragTable> tables;
+    std::string error = ReadTables(source, name, tables);
+    if (!error.empty()) return error;
+    if (tables.size() != 1) return name + ": " + std::to_string(tables.size()) + " tables in one file; give one";
+    table = std::move(tables.front());
+    table.name = name;
+    return {};
+}
+
+std::string ReadDragCsvFile(const std::string& path, DragTable& table) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "cannot open " + path + ": " + std::strerror(errno);
+    FdSource source(fd);
+    std::string error = ReadDragCsv(source, path, table);
+    ::close(fd);
+    return error;
+}
+
+DragTable ConstantDrag(double cd) { return {"constant", {0.0}, {cd}}; }
+
+double FormFactorOfBallisticCoefficient(double bc, double mass, double diameter) {
+    const double pounds = mass / 0.45359237, inches = diameter / 0.0254;
+    return pounds / (bc * inches * inches);
+}
+
+}  // namespace demarre::engine::ballistics
