@@ -20,6 +20,7 @@
 #include "cli/exit_status.h"
 #include "cli/fit_command.h"
 #include "cli/messages.h"
+#include "cli/range_command.h"
 #include "cli/run_command.h"
 #include "cli/solve_command.h"
 #include "cli/sweep_command.h"
@@ -261,6 +262,8 @@ int RunCommandLine(int argc, const char* const* argv) {
         if (command == "solve") run = RunSolve;
         if (command == "sweep") run = RunSweepCommand;
         if (command == "fit") run = RunFitCommand;
+        if (command == "range") run = RunRangeCommand;
+        if (command == "zone") run = RunZoneCommand;
         if (run) {
             return FinishOutput(run(argc - 1, argv + 1));
         }

@@ -121,7 +121,11 @@ std::optional<Impact> RangeModel::AtRange(double range, Branch branch) const {
         };
         const double e = Root(miss, a.elevation, b.elevation, a.range - range, b.range - range);
         if (!landed) return std::nullopt;
-        return AtElevation(e);
+        // The range asked for: the landing differs from it only by the
+        // root's tolerance, far below the integration's.
+        auto impact = AtElevation(e);
+        if (impact) impact->range = range;
+        return impact;
     }
     return std::nullopt;
 }
