@@ -95,7 +95,9 @@ TEST(RangeCommand, ATablePublishedInsteadOfTheGun) {
     ASSERT_EQ(run.status, 0) << run.err;
     const auto lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[1].substr(0, 22), "10000,5,15,579.12,6.5,");
+    EXPECT_EQ(lines[1].substr(0, 18), "10000,5,15,579.12,");
+    // 6°30' read through radians.
+    EXPECT_NEAR(std::stod(lines[1].substr(18)), 6.5, 1e-12);
     const CliRun past = RunCli({"range", "--table", path, "--range-units", "yd", "--ranges", "31000"});
     EXPECT_EQ(past.status, 1);
     EXPECT_EQ(past.out, "");
