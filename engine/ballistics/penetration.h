@@ -1,6 +1,6 @@
 #pragma once
 // The plates a shell perforates at range, through the general relation
-// (engine/relation.h) with each range's striking velocity and obliquity:
+// (engine/core/relation.h) with each range's striking velocity and obliquity:
 //
 //   belt: cos θ = cos(fall − inclination) · cos(target angle)
 //         (inclination positive when the belt's top leans away from the gun,
