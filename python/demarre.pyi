@@ -121,3 +121,20 @@ def fit(
     obliquity_exponent: float = 1.0,
 ) -> FitOutcome:
     """Fit K (and any free exponents) to observed strike velocities."""
+
+# The range work: keywords as demarre-cli range and zone take their options
+# (diameter, weight, muzzle, drag, form_factor, bc, cd, atmosphere,
+# sea_level_density, sea_level_temperature, gravity, range_units, units,
+# k_units, exponents, obliquity_exponent, match, high, table, kfactor,
+# belt_kfactor, deck_kfactor, belt_inclination, target_angle).
+
+def trajectory(elevation: Value, interval: float = 0.1, **gun: Any) -> dict[str, npt.NDArray[np.float64]]:
+    """The flight at `elevation`: arrays time_s, x_m, y_m, vx_m_s, vy_m_s."""
+
+def range_table(
+    ranges: Optional[Sequence[Value]] = None, elevations: Optional[Sequence[Value]] = None, **gun: Any
+) -> dict[str, Any]:
+    """A range table as demarre-cli range writes it: arrays by column name, and form_factor."""
+
+def immune_zone(belt: Value, deck: Value, **gun: Any) -> dict[str, Any]:
+    """The immune zone as demarre-cli zone --json gives it."""

@@ -21,6 +21,7 @@
 #include "engine/core/relation.h"
 #include "engine/core/sweep.h"
 #include "python/arguments.h"
+#include "python/ballistics.h"
 #include "python/points.h"
 
 namespace demarre::python {
@@ -411,7 +412,8 @@ PYBIND11_MODULE(demarre, m) {
         "The DeMarre relation V = K·d^D·b^B/(m^M·cos^A θ), solved exactly as demarre-cli does it.\n\n"
         "solve() gives any one of its six quantities from the other five, for numbers, strings\n"
         "with units (\"16 in\") or numpy arrays; sweep() and fit() are the command line's sweep\n"
-        "and fit; classic() is one Go of the classic window.";
+        "and fit; classic() is one Go of the classic window; trajectory(), range_table() and\n"
+        "immune_zone() are the command line's range work (range and zone).";
 
     m.def("solve", &Solve, "diameter"_a = py::none(), "weight"_a = py::none(), "angle"_a = py::none(),
           "thickness"_a = py::none(), "kfactor"_a = py::none(), "strike"_a = py::none(), py::kw_only(),
@@ -508,4 +510,6 @@ row (as many rows as unknowns) the errors are NaN and the intervals None.
 
 K is in the convention k_convention: it follows `units` unless k_units sets
 it apart. Data that cannot determine the fit raises ValueError saying why.)doc");
+
+    AddBallistics(m);
 }
