@@ -33,7 +33,7 @@ CheckOutcome Check(const Problem& problem, const Settings& settings) {
     c.thicknessPerforated = thickness.value;
     c.thicknessMargin = c.thicknessPerforated - thicknessGiven;
     c.strikeMargin = c.strike - c.strikeNeeded;
-    c.warnings = ClassicRanges(settings).Warnings(given);
+    c.warnings = ClassicRangesFor(settings).Warnings(given);
     return c;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/core/range_warnings.h"
 
 #include <limits>
+#include <utility>
 
 namespace demarre::engine {
 
@@ -75,6 +76,22 @@ void ClassicRanges::AppendNotes(const std::array<bool, kQuantityCount>& outside,
         first = false;
         out.append(Info(q).name).append(" outside ").append(RangeText(q));
     }
+}
+
+namespace {
+
+bool SameSettings(const Settings& a, const Settings& b) {
+    return a.units == b.units && a.kConvention == b.kConvention &&
+           a.exponents.diameter == b.exponents.diameter && a.exponents.thickness == b.exponents.thickness &&
+           a.exponents.weight == b.exponents.weight && a.exponents.obliquity == b.exponents.obliquity;
+}
+
+}  // namespace
+
+const ClassicRanges& ClassicRangesFor(const Settings& settings) {
+    thread_local std::optional<std::pair<Settings, ClassicRanges>> last;
+    if (!last || !SameSettings(last->first, settings)) last.emplace(settings, ClassicRanges(settings));
+    return last->second;
 }
 
 }  // namespace demarre::engine

@@ -51,4 +51,9 @@ private:
     std::array<std::array<long double, kUnitCount>, kQuantityCount> toClassic_{};
 };
 
+// The ranges of `settings`, kept from the last call on this thread: a table
+// of rows solves every row under the same settings, and working the ranges
+// out (K's by powers) would cost more than the solve.
+const ClassicRanges& ClassicRangesFor(const Settings& settings);
+
 }  // namespace demarre::engine

@@ -291,7 +291,7 @@ Solution Solve(const PointSolver& solver, std::array<Measure, kQuantityCount> gi
 
     given[Index(unknown)] = {solution.result.value, solution.unit};
     solution.values = given;
-    solution.warnings = ClassicRanges(settings).Warnings(given);
+    solution.warnings = ClassicRangesFor(settings).Warnings(given);
 
     return solution;
 }
