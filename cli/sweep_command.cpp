@@ -79,7 +79,7 @@ int RunSweepCommand(int argc, const char* const* argv) {
         engine::AxisParse parse = engine::ParseAxis(text, settings->units);
         if (!parse.axis) {
             if (parse.fault.kind == engine::SweepFault::Kind::usage)
-                return UsageError(app, Printable("--vary " + parse.fault.message), false);
+                return UsageError(app, "--vary " + parse.fault.message, false);
             return Fail(ExitStatus(parse.fault), parse.fault.message);
         }
         spec.axes.push_back(std::move(*parse.axis));

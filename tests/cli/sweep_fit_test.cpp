@@ -89,6 +89,8 @@ TEST(SweepCommand, NamesAnUnknownQuantityAsTyped) {
     const CliRun run = RunCli(Sweep({"--angle", "0", "--vary", "\x1b[2J=1:2:1"}));
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+    // Escaped once: the escape byte shows as \e, not as \\e.
+    EXPECT_NE(run.err.find("unknown quantity '\\e[2J'"), std::string::npos) << run.err;
     const CliRun upper = RunCli(Sweep({"--angle", "0", "--vary", "Speed=1:2:1"}));
     EXPECT_NE(upper.err.find("unknown quantity 'Speed'"), std::string::npos) << upper.err;
 }
