@@ -17,6 +17,7 @@
 
 #include "cli/batch.h"
 #include "classic/go_form.h"
+#include "cli/compare_command.h"
 #include "cli/exit_status.h"
 #include "cli/fit_command.h"
 #include "cli/messages.h"
@@ -70,6 +71,8 @@ constexpr const char* kUsage =
     "            demarre-cli sweep --diameter 75 --weight 6.8 --angle 0 --kfactor 2400 --vary strike=500:900:100\n"
     "  fit     fit K (and exponents) to observed strikes in a CSV file\n"
     "            demarre-cli fit examples/illustrative-shots.csv --free weight\n"
+    "  compare the thickness each shell of a CSV catalogue perforates, as CSV\n"
+    "            demarre-cli compare --shells examples/shells.csv --units imperial --vary strike=1500:2700:300 --angle 30\n"
     "  run     write a saved workbench study's tables as CSV\n"
     "            demarre-cli run examples/study.demarre.json --table compare\n"
     "\n"
@@ -262,6 +265,7 @@ int RunCommandLine(int argc, const char* const* argv) {
         if (command == "solve") run = RunSolve;
         if (command == "sweep") run = RunSweepCommand;
         if (command == "fit") run = RunFitCommand;
+        if (command == "compare") run = RunCompareCommand;
         if (command == "range") run = RunRangeCommand;
         if (command == "zone") run = RunZoneCommand;
         if (run) {

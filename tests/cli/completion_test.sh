@@ -32,4 +32,6 @@ expect "1 2 " "$(complete_words --csv x.csv --jobs '' | tr ' ' '\n' | head -2 | 
 expect "--units " "$(complete_words solve --uni)"
 expect "--digits " "$(complete_words sweep --dig)"
 expect "--version " "$(complete_words --vers)"
+expect "compare " "$(complete_words comp)"
+expect "--shells " "$(complete_words compare --she)"
 echo "completion ok"
