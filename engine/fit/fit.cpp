@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "engine/core/columns.h"
 
@@ -36,32 +37,32 @@ struct RowLogs {
     double diameter, weight, cosine, thickness, strike;
 };
 
-// Reads rows of FitData as logarithms in the units of a K convention.
+// Reads rows as logarithms in the units of a K convention.
 class LogReader {
 public:
-    LogReader(const FitData& data, UnitSystem kConvention) : data_(data) {
-        const auto factor = [&](const FitColumn& column, Kind kind) {
-            return static_cast<double>(ConversionFactor(column.unit, RelationUnit(kind, kConvention)));
+    LogReader(const FitUnits& units, UnitSystem kConvention) : hasAngle_(units.hasAngle) {
+        const auto factor = [&](Unit unit, Kind kind) {
+            return static_cast<double>(ConversionFactor(unit, RelationUnit(kind, kConvention)));
         };
-        diameter_ = factor(data.diameter, Kind::length);
-        weight_ = factor(data.weight, Kind::mass);
-        thickness_ = factor(data.thickness, Kind::length);
-        strike_ = factor(data.strike, Kind::speed);
-        angle_ = data.angle.values.empty() ? 0 : factor(data.angle, Kind::angle);
+        diameter_ = factor(units.diameter, Kind::length);
+        weight_ = factor(units.weight, Kind::mass);
+        thickness_ = factor(units.thickness, Kind::length);
+        strike_ = factor(units.strike, Kind::speed);
+        angle_ = hasAngle_ ? factor(units.angle, Kind::angle) : 0;
     }
 
-    RowLogs At(std::size_t i) const {
+    RowLogs Of(const FitRow& row) const {
         RowLogs logs;
-        logs.diameter = std::log(data_.diameter.values[i] * diameter_);
-        logs.weight = std::log(data_.weight.values[i] * weight_);
-        logs.thickness = std::log(data_.thickness.values[i] * thickness_);
-        logs.strike = std::log(data_.strike.values[i] * strike_);
-        logs.cosine = data_.angle.values.empty() ? 0 : std::log(std::cos(data_.angle.values[i] * angle_));
+        logs.diameter = std::log(row.diameter * diameter_);
+        logs.weight = std::log(row.weight * weight_);
+        logs.thickness = std::log(row.thickness * thickness_);
+        logs.strike = std::log(row.strike * strike_);
+        logs.cosine = hasAngle_ ? std::log(std::cos(row.angle * angle_)) : 0;
         return logs;
     }
 
 private:
-    const FitData& data_;
+    bool hasAngle_;
     double diameter_, weight_, thickness_, strike_, angle_;
 };
 
@@ -72,7 +73,6 @@ std::int64_t LineOf(const FitData& data, std::size_t i) {
 // The free quantities, in the order of the design matrix's columns.
 struct FreeColumn {
     Quantity quantity;
-    const FitColumn* column;
 };
 
 std::string NameList(const std::vector<FreeColumn>& free) {
@@ -117,42 +117,34 @@ std::optional<FreeExponents> ParseFreeExponents(std::string_view text, std::stri
     return free;
 }
 
-FitResult Fit(const FitData& data, const FitOptions& options) {
-    FitResult result;
-    const std::size_t n = data.Rows();
-    const Exponents& given = options.settings.exponents;
-    const FreeExponents& free = options.free;
-    result.exponents = given;
-    if (data.diameter.values.size() != n || data.weight.values.size() != n ||
-        data.thickness.values.size() != n || (!data.angle.values.empty() && data.angle.values.size() != n) ||
-        (!data.lines.empty() && data.lines.size() != n)) {
-        result.error = "the columns have different lengths";
-        return result;
-    }
-    std::vector<FreeColumn> freeColumns;
-    if (free.diameter) freeColumns.push_back({Quantity::diameter, &data.diameter});
-    if (free.thickness) freeColumns.push_back({Quantity::thickness, &data.thickness});
-    if (free.weight) freeColumns.push_back({Quantity::weight, &data.weight});
-    const Eigen::Index p = static_cast<Eigen::Index>(freeColumns.size());
-    const std::size_t unknowns = 1 + freeColumns.size();
-    if (n == 0) {
-        result.error = "no usable rows";
-        return result;
-    }
-    if (n < unknowns) {
-        result.error = std::to_string(n) + (n == 1 ? " row is" : " rows are") + " too few to fit " +
-                       std::to_string(unknowns) + " unknowns (K and the " + NameList(freeColumns) +
-                       (p == 1 ? " exponent)" : " exponents)");
-        return result;
+// The rows of the least squares are taken a block at a time into the
+// triangle R of a QR decomposition of all rows so far, so no n-row matrix is
+// held: the fit's memory is the same for ten rows and for a billion.
+struct FitAccumulator::State {
+    static constexpr Eigen::Index kBlock = 4096;
+
+    State(const FitUnits& units, const FitOptions& fitOptions) : options(fitOptions), reader(units, fitOptions.settings.kConvention) {
+        const FreeExponents& free = options.free;
+        if (free.diameter) freeColumns.push_back({Quantity::diameter});
+        if (free.thickness) freeColumns.push_back({Quantity::thickness});
+        if (free.weight) freeColumns.push_back({Quantity::weight});
+        p = static_cast<Eigen::Index>(freeColumns.size());
+        cols = p + 2;
+        stack.resize(cols + kBlock, cols);
+        low = Eigen::VectorXd::Constant(cols, std::numeric_limits<double>::infinity());
+        high = -low;
+        result.exponents = options.settings.exponents;
+        unitOf = {units.diameter, units.thickness, units.weight};
     }
 
     // Each row of the least squares: [1, the free quantities' logs (weight
     // negated, so every coefficient is its exponent), what ln V keeps after
-    // the fixed terms]. Rows are taken a block at a time into the triangle R
-    // of a QR decomposition of all rows so far, so no n-row matrix is held.
-    const LogReader reader(data, options.settings.kConvention);
-    const auto fillRow = [&](std::size_t i, auto&& row, double& lnV) {
-        const RowLogs l = reader.At(i);
+    // the fixed terms].
+    template <typename Row>
+    void FillRow(const FitRow& fitRow, Row&& row, double& lnV) const {
+        const Exponents& given = options.settings.exponents;
+        const FreeExponents& free = options.free;
+        const RowLogs l = reader.Of(fitRow);
         double rest = l.strike + given.obliquity * l.cosine;
         Eigen::Index j = 0;
         row(j++) = 1;
@@ -161,41 +153,91 @@ FitResult Fit(const FitData& data, const FitOptions& options) {
         if (free.weight) row(j++) = -l.weight; else rest += given.weight * l.weight;
         row(j) = rest;
         lnV = l.strike;
-    };
-    const Eigen::Index cols = p + 2;
-    constexpr Eigen::Index kBlock = 4096;
-    Eigen::MatrixXd stack(cols + kBlock, cols);
-    Eigen::HouseholderQR<Eigen::MatrixXd> qr;
-    Eigen::Index held = 0;  // rows of R at the top of `stack`
-    Eigen::VectorXd low = Eigen::VectorXd::Constant(cols, std::numeric_limits<double>::infinity());
-    Eigen::VectorXd high = -low;
-    long double lnVSum = 0;
-    for (std::size_t start = 0; start < n; start += kBlock) {
-        const Eigen::Index rows = static_cast<Eigen::Index>(std::min<std::size_t>(kBlock, n - start));
-        for (Eigen::Index i = 0; i < rows; ++i) {
-            double lnV = 0;
-            auto row = stack.row(held + i);
-            fillRow(start + static_cast<std::size_t>(i), row, lnV);
-            lnVSum += lnV;
-        }
-        const auto block = stack.middleRows(held, rows);
+    }
+
+    void Flush() {
+        if (pending == 0) return;
+        const auto block = stack.middleRows(held, pending);
         low = low.cwiseMin(block.colwise().minCoeff().transpose());
         high = high.cwiseMax(block.colwise().maxCoeff().transpose());
-        qr.compute(stack.topRows(held + rows));
-        held = std::min(held + rows, cols);
+        qr.compute(stack.topRows(held + pending));
+        held = std::min(held + pending, cols);
         stack.topRows(held) = qr.matrixQR().topRows(held).triangularView<Eigen::Upper>();
+        pending = 0;
     }
-    Eigen::MatrixXd r = Eigen::MatrixXd::Zero(cols, cols);
-    r.topRows(held) = stack.topRows(held);
+
+    FitOptions options;
+    LogReader reader;
+    std::vector<FreeColumn> freeColumns;
+    std::array<Unit, 3> unitOf{};  // of diameter, thickness, weight
+    Eigen::Index p = 0, cols = 0;
+    Eigen::MatrixXd stack;
+    Eigen::HouseholderQR<Eigen::MatrixXd> qr;
+    Eigen::Index held = 0;     // rows of R at the top of `stack`
+    Eigen::Index pending = 0;  // rows below them not yet taken in
+    Eigen::VectorXd low, high;
+    long double lnVSum = 0;
+    std::size_t n = 0;
+    FitRow first;
+    Eigen::MatrixXd r;
+    Eigen::VectorXd coefficient;
+    // The second pass.
+    Eigen::VectorXd row;
+    double lnVMean = 0, rss = 0, tss = 0, worstSize = -1;
+    std::size_t residualRows = 0;
+    std::int64_t worstLine = 0;
+    FitResult result;
+};
+
+FitAccumulator::FitAccumulator(const FitUnits& units, const FitOptions& options)
+    : state_(std::make_unique<State>(units, options)) {}
+
+FitAccumulator::~FitAccumulator() = default;
+
+void FitAccumulator::Add(const FitRow& fitRow) {
+    State& s = *state_;
+    if (s.n == 0) s.first = fitRow;
+    double lnV = 0;
+    s.FillRow(fitRow, s.stack.row(s.held + s.pending), lnV);
+    s.lnVSum += lnV;
+    ++s.n;
+    if (++s.pending == State::kBlock) s.Flush();
+}
+
+std::int64_t FitAccumulator::Rows() const { return static_cast<std::int64_t>(state_->n); }
+
+bool FitAccumulator::Solve() {
+    State& s = *state_;
+    FitResult& result = s.result;
+    const std::size_t n = s.n;
+    const Eigen::Index p = s.p;
+    const std::size_t unknowns = 1 + s.freeColumns.size();
+    if (n == 0) {
+        result.error = "no usable rows";
+        return false;
+    }
+    if (n < unknowns) {
+        result.error = std::to_string(n) + (n == 1 ? " row is" : " rows are") + " too few to fit " +
+                       std::to_string(unknowns) + " unknowns (K and the " + NameList(s.freeColumns) +
+                       (p == 1 ? " exponent)" : " exponents)");
+        return false;
+    }
+    s.Flush();
+    s.r = Eigen::MatrixXd::Zero(s.cols, s.cols);
+    s.r.topRows(s.held) = s.stack.topRows(s.held);
+    const Eigen::MatrixXd& r = s.r;
 
     for (Eigen::Index j = 0; j < p; ++j) {
-        if (high(j + 1) - low(j + 1) > kNoSpread) continue;
-        const FitColumn& c = *freeColumns[static_cast<std::size_t>(j)].column;
-        result.error = "every " + std::string(Info(freeColumns[static_cast<std::size_t>(j)].quantity).name) +
-                       " is equal (" + ShortestDecimal(c.values[0]) +
-                       (c.unit == Unit::none ? "" : " " + std::string(Info(c.unit).symbol)) +
+        if (s.high(j + 1) - s.low(j + 1) > kNoSpread) continue;
+        const Quantity q = s.freeColumns[static_cast<std::size_t>(j)].quantity;
+        const double value = q == Quantity::diameter    ? s.first.diameter
+                             : q == Quantity::thickness ? s.first.thickness
+                                                        : s.first.weight;
+        const Unit unit = s.unitOf[q == Quantity::diameter ? 0 : q == Quantity::thickness ? 1 : 2];
+        result.error = "every " + std::string(Info(q).name) + " is equal (" + ShortestDecimal(value) +
+                       (unit == Unit::none ? "" : " " + std::string(Info(unit).symbol)) +
                        "): its exponent cannot be fitted";
-        return result;
+        return false;
     }
     // R's columns have the lengths of the design's; scaled to length 1, a
     // small pivot means the free quantities move together.
@@ -204,44 +246,57 @@ FitResult Fit(const FitData& data, const FitOptions& options) {
     Eigen::ColPivHouseholderQR<Eigen::MatrixXd> solver(design * scale.cwiseInverse().asDiagonal());
     solver.setThreshold(kRankThreshold);
     if (solver.rank() < p + 1) {
-        result.error = "the " + NameList(freeColumns) +
+        result.error = "the " + NameList(s.freeColumns) +
                        " vary together in this data: their exponents cannot be told apart";
-        return result;
+        return false;
     }
-    const Eigen::VectorXd coefficient = solver.solve(r.col(p + 1).head(p + 1)).cwiseQuotient(scale);
+    s.coefficient = solver.solve(r.col(p + 1).head(p + 1)).cwiseQuotient(scale);
     for (Eigen::Index j = 0; j < p; ++j) {
-        const double c = coefficient(j + 1);
-        switch (freeColumns[static_cast<std::size_t>(j)].quantity) {
+        const double c = s.coefficient(j + 1);
+        switch (s.freeColumns[static_cast<std::size_t>(j)].quantity) {
             case Quantity::diameter: result.exponents.diameter = c; break;
             case Quantity::thickness: result.exponents.thickness = c; break;
             default: result.exponents.weight = c; break;
         }
     }
-    result.kfactor = std::exp(coefficient(0));
+    result.kfactor = std::exp(s.coefficient(0));
+    s.lnVMean = static_cast<double>(s.lnVSum / static_cast<long double>(n));
+    s.row.resize(s.cols);
+    return true;
+}
 
-    // The residuals, row by row: their sizes, and the worst.
-    const double lnVMean = static_cast<double>(lnVSum / static_cast<long double>(n));
-    Eigen::VectorXd row(cols);
-    double rss = 0, tss = 0, worstSize = -1;
-    std::size_t worst = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        double lnV = 0;
-        fillRow(i, row, lnV);
-        const double residual = row(p + 1) - row.head(p + 1).dot(coefficient);
-        rss += residual * residual;
-        tss += (lnV - lnVMean) * (lnV - lnVMean);
-        const double relative = std::expm1(residual);
-        if (std::fabs(relative) > worstSize) {
-            worstSize = std::fabs(relative);
-            worst = i;
-            result.worstRelativeResidual = relative;
-        }
+void FitAccumulator::AddResidual(const FitRow& fitRow) {
+    State& s = *state_;
+    double lnV = 0;
+    s.FillRow(fitRow, s.row, lnV);
+    const double residual = s.row(s.p + 1) - s.row.head(s.p + 1).dot(s.coefficient);
+    s.rss += residual * residual;
+    s.tss += (lnV - s.lnVMean) * (lnV - s.lnVMean);
+    const double relative = std::expm1(residual);
+    if (std::fabs(relative) > s.worstSize) {
+        s.worstSize = std::fabs(relative);
+        s.worstLine = fitRow.line;
+        s.result.worstRelativeResidual = relative;
     }
+    ++s.residualRows;
+}
+
+std::int64_t FitAccumulator::ResidualRows() const { return static_cast<std::int64_t>(state_->residualRows); }
+
+const FitResult& FitAccumulator::Result() const { return state_->result; }
+
+FitResult FitAccumulator::Finish() {
+    State& s = *state_;
+    FitResult& result = s.result;
+    const std::size_t n = s.n;
+    const Eigen::Index p = s.p;
+    const std::size_t unknowns = 1 + s.freeColumns.size();
+    const double rss = s.rss, tss = s.tss;
     result.rowsUsed = static_cast<std::int64_t>(n);
     result.rmsLogResidual = std::sqrt(rss / static_cast<double>(n));
     result.rSquared = tss > 0 ? 1 - rss / tss : std::numeric_limits<double>::quiet_NaN();
     result.residualScale = n > unknowns ? std::sqrt(rss / static_cast<double>(n - unknowns)) : 0;
-    result.worstLine = LineOf(data, worst);
+    result.worstLine = s.worstLine;
 
     // The covariance of the coefficients, s²·(XᵀX)⁻¹ = s²·R⁻¹R⁻ᵀ with R the
     // triangle of the design's QR, and Student's t for the 95% intervals.
@@ -250,21 +305,21 @@ FitResult Fit(const FitData& data, const FitOptions& options) {
     Eigen::VectorXd standardError = Eigen::VectorXd::Constant(p + 1, nan);
     double t = nan;
     if (spare > 0) {
-        const Eigen::MatrixXd inverse = r.topLeftCorner(p + 1, p + 1).triangularView<Eigen::Upper>().solve(
+        const Eigen::MatrixXd inverse = s.r.topLeftCorner(p + 1, p + 1).triangularView<Eigen::Upper>().solve(
             Eigen::MatrixXd::Identity(p + 1, p + 1));
         const double variance = rss / static_cast<double>(spare);
         standardError = (inverse.rowwise().squaredNorm() * variance).cwiseSqrt();
         t = boost::math::quantile(boost::math::students_t(static_cast<double>(spare)), 0.975);
     }
     const auto interval = [&](double value, double se) { return FitUncertainty{se, value - t * se, value + t * se}; };
-    const double lnK = coefficient(0), seLnK = standardError(0);
+    const double lnK = s.coefficient(0), seLnK = standardError(0);
     result.kfactorUncertainty = {result.kfactor * seLnK, std::exp(lnK - t * seLnK), std::exp(lnK + t * seLnK)};
     result.diameterUncertainty = {0, result.exponents.diameter, result.exponents.diameter};
     result.thicknessUncertainty = {0, result.exponents.thickness, result.exponents.thickness};
     result.weightUncertainty = {0, result.exponents.weight, result.exponents.weight};
     for (Eigen::Index j = 0; j < p; ++j) {
-        const double c = coefficient(j + 1), se = standardError(j + 1);
-        switch (freeColumns[static_cast<std::size_t>(j)].quantity) {
+        const double c = s.coefficient(j + 1), se = standardError(j + 1);
+        switch (s.freeColumns[static_cast<std::size_t>(j)].quantity) {
             case Quantity::diameter: result.diameterUncertainty = interval(c, se); break;
             case Quantity::thickness: result.thicknessUncertainty = interval(c, se); break;
             default: result.weightUncertainty = interval(c, se); break;
@@ -273,24 +328,64 @@ FitResult Fit(const FitData& data, const FitOptions& options) {
     return result;
 }
 
-void ForEachResidual(const FitData& data, const FitOptions& options, const FitResult& result,
-                     const std::function<void(const FitResidual&)>& onRow) {
-    const LogReader reader(data, options.settings.kConvention);
+namespace {
+
+FitUnits UnitsOf(const FitData& data) {
+    return {data.diameter.unit, data.weight.unit, data.angle.unit, data.thickness.unit, data.strike.unit,
+            !data.angle.values.empty()};
+}
+
+FitRow RowOf(const FitData& data, std::size_t i) {
+    FitRow row;
+    row.diameter = data.diameter.values[i];
+    row.weight = data.weight.values[i];
+    row.angle = data.angle.values.empty() ? 0 : data.angle.values[i];
+    row.thickness = data.thickness.values[i];
+    row.strike = data.strike.values[i];
+    row.line = LineOf(data, i);
+    return row;
+}
+
+}  // namespace
+
+FitResult Fit(const FitData& data, const FitOptions& options) {
+    const std::size_t n = data.Rows();
+    if (data.diameter.values.size() != n || data.weight.values.size() != n ||
+        data.thickness.values.size() != n || (!data.angle.values.empty() && data.angle.values.size() != n) ||
+        (!data.lines.empty() && data.lines.size() != n)) {
+        FitResult result;
+        result.exponents = options.settings.exponents;
+        result.error = "the columns have different lengths";
+        return result;
+    }
+    FitAccumulator fit(UnitsOf(data), options);
+    for (std::size_t i = 0; i < n; ++i) fit.Add(RowOf(data, i));
+    if (!fit.Solve()) return fit.Result();
+    for (std::size_t i = 0; i < n; ++i) fit.AddResidual(RowOf(data, i));
+    return fit.Finish();
+}
+
+FitResidual ResidualOf(const FitRow& fitRow, const FitUnits& units, const FitOptions& options,
+                       const FitResult& result) {
+    const RowLogs l = LogReader(units, options.settings.kConvention).Of(fitRow);
     const Exponents& e = result.exponents;
     const double lnK = std::log(result.kfactor);
-    for (std::size_t i = 0; i < data.Rows(); ++i) {
-        const RowLogs l = reader.At(i);
-        const double model = lnK + e.diameter * l.diameter + e.thickness * l.thickness -
-                             e.weight * l.weight - e.obliquity * l.cosine;
-        const double r = l.strike - model;
-        FitResidual row;
-        row.line = LineOf(data, i);
-        row.observed = data.strike.values[i];
-        row.model = row.observed * std::exp(-r);
-        row.relative = std::expm1(r);
-        row.outlier = result.residualScale > 0 && std::fabs(r) / result.residualScale > kOutlierLimit;
-        onRow(row);
-    }
+    const double model =
+        lnK + e.diameter * l.diameter + e.thickness * l.thickness - e.weight * l.weight - e.obliquity * l.cosine;
+    const double r = l.strike - model;
+    FitResidual row;
+    row.line = fitRow.line;
+    row.observed = fitRow.strike;
+    row.model = row.observed * std::exp(-r);
+    row.relative = std::expm1(r);
+    row.outlier = result.residualScale > 0 && std::fabs(r) / result.residualScale > kOutlierLimit;
+    return row;
+}
+
+void ForEachResidual(const FitData& data, const FitOptions& options, const FitResult& result,
+                     const std::function<void(const FitResidual&)>& onRow) {
+    const FitUnits units = UnitsOf(data);
+    for (std::size_t i = 0; i < data.Rows(); ++i) onRow(ResidualOf(RowOf(data, i), units, options, result));
 }
 
 bool FitTable::ReadHeader(std::span<const std::string_view> cells, std::string& error) {
@@ -311,7 +406,7 @@ bool FitTable::ReadHeader(std::span<const std::string_view> cells, std::string& 
     return true;
 }
 
-std::string FitTable::AddRow(std::span<const std::string_view> cells, std::int64_t line) {
+std::string FitTable::ReadRow(std::span<const std::string_view> cells, std::int64_t line, FitRow& out) const {
     std::array<double, 5> row{};
     for (std::size_t k = 0; k < kObserved.size(); ++k) {
         if (!cell_[k]) continue;
@@ -337,11 +432,26 @@ std::string FitTable::AddRow(std::span<const std::string_view> cells, std::int64
         }
         row[k] = *number;
     }
+    out = {row[0], row[1], row[2], row[3], row[4], line};
+    return {};
+}
+
+std::string FitTable::AddRow(std::span<const std::string_view> cells, std::int64_t line) {
+    FitRow row;
+    std::string why = ReadRow(cells, line, row);
+    if (!why.empty()) return why;
+    const std::array<double, 5> values = {row.diameter, row.weight, row.angle, row.thickness, row.strike};
     for (std::size_t k = 0; k < kObserved.size(); ++k)
-        if (cell_[k]) values_[k].push_back(row[k]);
+        if (cell_[k]) values_[k].push_back(values[k]);
     lines_.push_back(line);
     return {};
 }
+
+FitUnits FitTable::Units() const {
+    return {unit_[0], unit_[1], cell_[2] ? unit_[2] : Unit::degree, unit_[3], unit_[4], cell_[2].has_value()};
+}
+
+
 
 FitData FitTable::Data() const {
     const auto column = [&](std::size_t k) { return FitColumn{values_[k], unit_[k]}; };

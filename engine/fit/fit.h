@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -94,6 +95,50 @@ struct FitResult {
     bool Ok() const { return error.empty(); }
 };
 
+// One row of observations, each in its column's unit (FitUnits).
+struct FitRow {
+    double diameter = 0, weight = 0, angle = 0, thickness = 0, strike = 0;
+    std::int64_t line = 0;  // numbers the row in reports
+};
+
+// The units of a table's columns; without an angle column every row is at 0°.
+struct FitUnits {
+    Unit diameter = Unit::millimetre, weight = Unit::kilogram, angle = Unit::degree,
+         thickness = Unit::millimetre, strike = Unit::metre_per_second;
+    bool hasAngle = false;
+};
+
+// The fit taken row by row, holding nothing per row, for tables too large to
+// keep (`demarre-cli fit` streams its file through it):
+//
+//   every row --(Add)--> Solve --> every row again, in the same order --(AddResidual)--> Finish
+//
+// The least squares need the rows once; the residuals' sizes, R² and the
+// worst row need the fitted coefficients, so a second pass. Fit() is this
+// over rows held in memory, so the two give the very same doubles.
+class FitAccumulator {
+public:
+    FitAccumulator(const FitUnits& units, const FitOptions& options);
+    ~FitAccumulator();
+    FitAccumulator(const FitAccumulator&) = delete;
+    FitAccumulator& operator=(const FitAccumulator&) = delete;
+
+    void Add(const FitRow& row);
+    std::int64_t Rows() const;
+    // After the first pass: false, with Result().error saying why, when
+    // there is no fit (as Fit fails).
+    bool Solve();
+    void AddResidual(const FitRow& row);
+    std::int64_t ResidualRows() const;
+    // After the second pass: the whole result.
+    FitResult Finish();
+    const FitResult& Result() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // Fits the data. Fails (FitResult::error) with no rows, fewer rows than
 // unknowns (K and each free exponent), a free quantity that never varies,
 // or free quantities that vary together so the data cannot tell their
@@ -109,6 +154,10 @@ struct FitResidual {
     double relative = 0;  // (observed − model) / model
     bool outlier = false; // |log residual| / residualScale > 3
 };
+
+// One row's residual under a successful fit.
+FitResidual ResidualOf(const FitRow& row, const FitUnits& units, const FitOptions& options,
+                       const FitResult& result);
 
 // Hands every row's residual to `onRow`, in order, for a successful fit.
 void ForEachResidual(const FitData& data, const FitOptions& options, const FitResult& result,
@@ -147,6 +196,12 @@ public:
     // why it was skipped (an empty cell, a cell that is not a number, a value
     // that fails its physical check). Blanks around a number are allowed.
     std::string AddRow(std::span<const std::string_view> cells, std::int64_t line);
+
+    // Reads one data row into `row` without keeping it: empty when usable,
+    // otherwise why the row is skipped (as AddRow).
+    std::string ReadRow(std::span<const std::string_view> cells, std::int64_t line, FitRow& row) const;
+    // The units of the columns the header named.
+    FitUnits Units() const;
 
     // The rows kept so far; valid until the next AddRow.
     FitData Data() const;

@@ -11,8 +11,13 @@
 
 namespace demarre::engine {
 
-std::string ReadFitCsv(ByteSource& source, const std::string& name, FitTable& table,
-                       const FitSkipHandler& onSkip) {
+namespace {
+
+// The records of a fit's file: the header to `table`, then each data row
+// to `onCells`, which says why a row is skipped (empty when used).
+template <typename OnCells>
+std::string ReadRecords(ByteSource& source, const std::string& name, FitTable& table,
+                        const FitSkipHandler& onSkip, OnCells&& onCells) {
     CsvReader reader(source);
     std::string error;
     bool header = true;
@@ -31,11 +36,30 @@ std::string ReadFitCsv(ByteSource& source, const std::string& name, FitTable& ta
             continue;
         }
         if (cells.size() == 1 && cells[0].empty()) continue;  // a blank line is no row
-        const std::string why = table.AddRow(cells, reader.Line());
+        const std::string why = onCells(cells, reader.Line());
         if (!why.empty()) onSkip(reader.Line(), why);
     }
     if (header) return name + ": no header";
     return {};
+}
+
+}  // namespace
+
+std::string StreamFitCsv(ByteSource& source, const std::string& name, FitTable& table,
+                         const FitSkipHandler& onSkip, const FitRowHandler& onRow) {
+    FitRow row;
+    return ReadRecords(source, name, table, onSkip, [&](std::span<const std::string_view> cells, long line) {
+        std::string why = table.ReadRow(cells, line, row);
+        if (why.empty()) onRow(row);
+        return why;
+    });
+}
+
+std::string ReadFitCsv(ByteSource& source, const std::string& name, FitTable& table,
+                       const FitSkipHandler& onSkip) {
+    return ReadRecords(source, name, table, onSkip, [&](std::span<const std::string_view> cells, long line) {
+        return table.AddRow(cells, line);
+    });
 }
 
 std::string ReadFitCsvFile(const std::string& path, FitTable& table, const FitSkipHandler& onSkip,

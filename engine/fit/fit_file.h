@@ -18,6 +18,14 @@ namespace demarre::engine {
 
 using FitSkipHandler = std::function<void(std::int64_t line, const std::string& why)>;
 
+using FitRowHandler = std::function<void(const FitRow& row)>;
+
+// Reads `source` through `table`'s columns without keeping a row: each usable
+// row goes to `onRow`, each skipped one to `onSkip`, in order. Errors as
+// ReadFitCsv's. Memory stays flat however long the input.
+std::string StreamFitCsv(ByteSource& source, const std::string& name, FitTable& table,
+                         const FitSkipHandler& onSkip, const FitRowHandler& onRow);
+
 // Reads `source` into `table`. Returns empty when the file was read whole,
 // otherwise why not, starting with `name` ("shots.csv: line 4: ...",
 // "shots.csv: no header"). Room is taken only for rows read.

@@ -226,6 +226,31 @@ TEST(FitCommand, ReportsSkippedRowsAndWritesResiduals) {
     for (std::size_t i = 1; i < table.size(); ++i) EXPECT_EQ(table[i].substr(table[i].size() - 6), ",false");
 }
 
+// The fit reads its input in passes, holding no row: a file is read again,
+// standard input and a pipe are kept in a temporary file by the first pass.
+// Every way in gives the same report and residuals, skips said once.
+TEST(FitCommand, AFileStandardInputAndAPipeFitAlike) {
+    const std::string path = TempPath("observations.csv");
+    std::ofstream(path, std::ios::binary) << kObservations;
+    std::string report, residuals;
+    for (const std::string& source : {path, std::string("-"), std::string("/dev/stdin")}) {
+        SCOPED_TRACE(source);
+        const std::string table = TempPath("passes.csv");
+        const CliRun run = RunCli({"fit", source, "--free", "weight", "--residuals", table},
+                                  source == path ? "" : kObservations);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err,
+                  "demarre-cli fit: line 3 skipped: empty weight\n"
+                  "demarre-cli fit: line 5 skipped: angle 'x' is not a number\n");
+        if (report.empty()) report = run.out, residuals = ReadFile(table);
+        EXPECT_EQ(run.out, report);
+        EXPECT_EQ(ReadFile(table), residuals);
+        std::remove(table.c_str());
+    }
+    EXPECT_EQ(Lines(residuals).size(), 6u);
+    std::remove(path.c_str());
+}
+
 TEST(FitCommand, Failures) {
     struct Case {
         const char* name;
