@@ -14,13 +14,25 @@ FileOutcome WriteFileWhole(const QString& path, const QByteArray& bytes, QString
         return FileOutcome::notOpened;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that each write says what reached the file: a full
+    // disk writes part of a block and says nothing of it, and a buffered
+    // write would let that short count pass unseen when the buffer is
+    // flushed. Writing on after a short count meets the disk's error.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         error = file.errorString();
         return FileOutcome::notOpened;
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    for (qsizetype written = 0; written < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0) {
+            error = file.errorString();
+            file.cancelWriting();
+            return FileOutcome::notWritten;
+        }
+        written += static_cast<qsizetype>(n);
+    }
+    if (!file.commit()) {
         error = file.errorString();
-        file.cancelWriting();
         return FileOutcome::notWritten;
     }
     return FileOutcome::written;
