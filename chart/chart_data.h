@@ -14,11 +14,19 @@ struct ChartSeries {
     bool points = false;  // markers only (observations), rather than a line
 };
 
+// A shaded stretch of the x axis, from the bottom of the chart to its top
+// (an immune zone between its limits).
+struct ChartBand {
+    std::string name;  // the legend's text
+    double low = 0, high = 0;
+};
+
 struct ChartData {
     std::string title;
     std::string xTitle;  // "angle (deg)"
     std::string yTitle;  // "thickness (mm)"
     std::vector<ChartSeries> series;
+    std::vector<ChartBand> bands;  // drawn under the series
     bool legend = true;
 };
 

@@ -1,5 +1,6 @@
 #include "plot/chart.h"
 
+#include <QtCharts/QAreaSeries>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
@@ -115,6 +116,36 @@ QChart* BuildChart(const ChartData& data) {
     chart->setAnimationOptions(QChart::NoAnimation);
     double xLow = std::numeric_limits<double>::infinity(), xHigh = -xLow;
     double yLow = xLow, yHigh = -xLow;
+    for (const ChartSeries& s : data.series)
+        for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i) {
+            if (!std::isfinite(s.x[i]) || !std::isfinite(s.y[i])) continue;
+            xLow = std::min(xLow, s.x[i]), xHigh = std::max(xHigh, s.x[i]);
+            yLow = std::min(yLow, s.y[i]), yHigh = std::max(yHigh, s.y[i]);
+        }
+    for (const ChartBand& band : data.bands)
+        if (std::isfinite(band.low) && std::isfinite(band.high))
+            xLow = std::min(xLow, band.low), xHigh = std::max(xHigh, band.high);
+    QValueAxis* x = Axis(data.xTitle, xLow, xHigh);
+    QValueAxis* y = Axis(data.yTitle, yLow, yHigh);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+
+    // Bands first, so the lines are drawn over them; each spans the y axis
+    // as rounded, top to bottom.
+    for (const ChartBand& band : data.bands) {
+        if (!std::isfinite(band.low) || !std::isfinite(band.high)) continue;
+        auto* upper = new QLineSeries;
+        auto* lower = new QLineSeries;
+        upper->append({QPointF(band.low, y->max()), QPointF(band.high, y->max())});
+        lower->append({QPointF(band.low, y->min()), QPointF(band.high, y->min())});
+        auto* area = new QAreaSeries(upper, lower);
+        upper->setParent(area);
+        lower->setParent(area);
+        area->setName(Text(band.name));
+        area->setColor(QColor(120, 200, 120, 90));
+        area->setBorderColor(QColor(60, 150, 60, 160));
+        chart->addSeries(area);
+    }
     for (const ChartSeries& s : data.series) {
         QXYSeries* series = nullptr;
         if (s.points) {
@@ -125,18 +156,9 @@ QChart* BuildChart(const ChartData& data) {
             series = new QLineSeries;
         }
         series->setName(Text(s.name));
-        for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i) {
-            if (!std::isfinite(s.x[i]) || !std::isfinite(s.y[i])) continue;
-            xLow = std::min(xLow, s.x[i]), xHigh = std::max(xHigh, s.x[i]);
-            yLow = std::min(yLow, s.y[i]), yHigh = std::max(yHigh, s.y[i]);
-        }
         series->replace(Points(s));
         chart->addSeries(series);
     }
-    QValueAxis* x = Axis(data.xTitle, xLow, xHigh);
-    QValueAxis* y = Axis(data.yTitle, yLow, yHigh);
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
     for (QAbstractSeries* series : chart->series()) {
         series->attachAxis(x);
         series->attachAxis(y);
