@@ -563,4 +563,46 @@ int RunZoneCommand(int argc, const char* const* argv) {
     return kExitSolved;
 }
 
+RangeRun RangeFromStudy(const engine::RangeSection& r, const engine::SettingsSection& settings,
+                        const std::string& folder, bool zone) {
+    // The options the command line would be given for the same values.
+    GunOptions o;
+    o.general.units = std::string(engine::Name(settings.units));
+    o.general.kUnits = std::string(engine::Name(settings.kConvention));
+    const engine::ExponentTexts& e = settings.exponents;
+    o.general.exponents = e.diameter + "," + e.thickness + "," + e.weight;
+    o.general.obliquity = e.obliquity;
+    const auto given = [](const std::string& text) { return text.empty() ? std::nullopt : std::optional(text); };
+    const auto beside = [&](const std::string& path) -> std::optional<std::string> {
+        if (path.empty()) return std::nullopt;
+        return path.front() == '/' ? path : folder + "/" + path;
+    };
+    o.diameter = given(r.diameter), o.weight = given(r.weight), o.muzzle = given(r.muzzle);
+    o.drag = given(r.drag), o.formFactor = given(r.formFactor), o.bc = given(r.bc), o.cd = given(r.cd);
+    o.match = r.match;
+    o.matchFile = beside(r.matchFile);
+    o.table = beside(r.table);
+    o.high = r.high;
+    o.atmosphere = r.atmosphere, o.gravity = r.gravity, o.rangeUnits = r.rangeUnits;
+    RangeRun run;
+    const auto number = [&](const std::string& text, const char* name, std::optional<double>& out) {
+        if (text.empty()) return true;
+        out = engine::ParseNumber(text);
+        if (!out) run = {kExitFailed, "", std::string(name) + ": '" + text + "' is not a number"};
+        return out.has_value();
+    };
+    if (!number(r.seaLevelDensity, "sea level density", o.seaLevelDensity) ||
+        !number(r.seaLevelTemperature, "sea level temperature", o.seaLevelTemperature))
+        return run;
+    o.kfactor = given(r.kfactor), o.beltKfactor = given(r.beltKfactor), o.deckKfactor = given(r.deckKfactor);
+    o.deckExponents = given(r.deckExponents), o.deckObliquity = given(r.deckObliquityExponent);
+    o.beltInclination = r.beltInclination, o.targetAngle = r.targetAngle;
+
+    Failure failure;
+    const bool made = zone ? ZoneOutput(o, r.belt, r.deck, run.out, failure)
+                           : RangeOutput(o, given(r.ranges), given(r.elevations), run.out, failure);
+    if (!made) run = {failure.status, "", failure.message};
+    return run;
+}
+
 }  // namespace demarre::cli
