@@ -12,6 +12,9 @@ struct ChartSeries {
     std::string name;  // the legend's text
     std::vector<double> x, y;
     bool points = false;  // markers only (observations), rather than a line
+    // When set, a dashed line in the colour of the series at that index (a
+    // plate's thickness beside the curve of what perforates it).
+    int dashedLike = -1;
 };
 
 // A shaded stretch of the x axis, from the bottom of the chart to its top

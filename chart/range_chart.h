@@ -32,7 +32,7 @@ inline void AddRangePoint(ChartData& chart, double range, double belt, double de
 }
 
 // What the zone adds once every range is in: the plates (`belt`, `deck`
-// thick) as lines across the ranges drawn, the zone shaded from `inner` to
+// thick) as dashed lines across the ranges drawn, each in its curve's colour, the zone shaded from `inner` to
 // `outer` when `immune`, and `verdict` ("immune from 30,363 yd to 33,890 yd")
 // as the title.
 struct ZoneMarks {
@@ -49,14 +49,15 @@ inline void AddZone(ChartData& chart, const ZoneMarks& zone) {
     double first = zone.inner, last = zone.outer;
     if (!ranges.empty()) first = ranges.front(), last = ranges.back();
     for (const double r : ranges) first = std::min(first, r), last = std::max(last, r);
-    const auto plate = [&](const char* name, double thickness) {
+    const auto plate = [&](const char* name, double thickness, int curve) {
         chart.series.push_back({std::string(name) + " " + engine::SixDigits(thickness) + " " + zone.lengthSymbol,
                                 {first, last},
                                 {thickness, thickness},
-                                false});
+                                false,
+                                curve});
     };
-    plate("belt", zone.belt);
-    plate("deck", zone.deck);
+    plate("belt", zone.belt, 0);
+    plate("deck", zone.deck, 1);
     if (zone.immune) chart.bands.push_back({"immune zone", zone.inner, zone.outer});
 }
 

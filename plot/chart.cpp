@@ -142,8 +142,8 @@ QChart* BuildChart(const ChartData& data) {
         upper->setParent(area);
         lower->setParent(area);
         area->setName(Text(band.name));
-        area->setColor(QColor(120, 200, 120, 90));
-        area->setBorderColor(QColor(60, 150, 60, 160));
+        area->setColor(QColor(110, 150, 230, 70));
+        area->setBorderColor(QColor(70, 110, 200, 150));
         chart->addSeries(area);
     }
     for (const ChartSeries& s : data.series) {
@@ -162,6 +162,19 @@ QChart* BuildChart(const ChartData& data) {
     for (QAbstractSeries* series : chart->series()) {
         series->attachAxis(x);
         series->attachAxis(y);
+    }
+    // The theme colours a series once it is in the chart: only then can a
+    // dashed line take its partner's colour.
+    const QList<QAbstractSeries*> all = chart->series();
+    const qsizetype first = all.size() - static_cast<qsizetype>(data.series.size());
+    for (std::size_t i = 0; i < data.series.size(); ++i) {
+        const int like = data.series[i].dashedLike;
+        if (like < 0 || static_cast<std::size_t>(like) >= data.series.size() || data.series[i].points) continue;
+        auto* line = static_cast<QXYSeries*>(all[first + static_cast<qsizetype>(i)]);
+        QPen pen = line->pen();
+        pen.setColor(static_cast<QXYSeries*>(all[first + like])->color());
+        pen.setStyle(Qt::DashLine);
+        line->setPen(pen);
     }
     chart->legend()->setVisible(data.legend);
     chart->legend()->setAlignment(Qt::AlignRight);
