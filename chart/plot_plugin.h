@@ -10,7 +10,7 @@
 
 // Bumped whenever ChartData or the signature changes, so a stale plugin is
 // refused rather than misread.
-#define DEMARRE_PLOT_ENTRY "demarre_plot_render_v2"
+#define DEMARRE_PLOT_ENTRY "demarre_plot_render_v3"
 #define DEMARRE_PLOT_LIBRARY "libdemarre-plot.so"
 
 // Returns a demarre::plot::FileOutcome: 0 written, 1 not opened, 2 not written.

@@ -11,6 +11,7 @@
 #include "cli/general_options.h"
 #include "cli/messages.h"
 #include "cli/plot_loader.h"
+#include "chart/range_chart.h"
 #include "engine/ballistics/range_table.h"
 
 namespace demarre::cli {
@@ -362,37 +363,19 @@ bool ReadElevations(const std::string& text, std::vector<double>& out, Failure& 
 
 std::string Cell(double value) { return std::isnan(value) ? "" : engine::ShortestDecimal(value); }
 
-}  // namespace
-
-int RunRangeCommand(int argc, const char* const* argv) {
-    CLI::App app(
-        "Writes a range table for a gun: one row per range (or per elevation) with the\n"
-        "elevation, time of flight, striking velocity and angle of fall, integrated over a\n"
-        "flat earth in still air; with --kfactor also the belt and deck perforated through\n"
-        "V = K·d^D·b^B/(m^M·cos^A θ) (belt: the fall, the belt's inclination and the target\n"
-        "angle; deck: 90° less the fall). --table reads a published range table instead.\n\n"
-        "Exit status: 0 written, 1 a value that cannot be used (named), 2 a usage error.",
-        "demarre-cli range");
-    GunOptions o;
-    std::optional<std::string> ranges, elevations;
-    AddGunOptions(app, o);
-    app.add_option("--ranges", ranges, "START:STOP:STEP or a list, in --range-units unless a unit is written")
-        ->type_name("RANGES");
-    app.add_option("--elevations", elevations, "a list of elevations in degrees, one row each, instead of --ranges")
-        ->type_name("LIST");
-    if (const auto status = ParseOrExit(app, argc, argv)) return *status;
-
-    Failure failure;
+// What `range` writes (CSV, or JSON with --json), the plot drawn when asked
+// for; false with `failure` set when it cannot be made.
+bool RangeOutput(const GunOptions& o, const std::optional<std::string>& ranges,
+                 const std::optional<std::string>& elevations, std::string& out, Failure& failure) {
+    const auto usage = [&](std::string message) { return failure = {kExitUsage, std::move(message), true}, false; };
     Setup setup;
-    if (ranges && elevations) return UsageError(app, "give --ranges or --elevations, not both", o.json);
-    if (!o.plot.empty() && !IsPlotFileName(o.plot))
-        return UsageError(app, "--plot takes a file name ending in .svg or .png", o.json);
-    if (!ReadSetup(o, !o.plot.empty(), setup, failure)) return Report(failure, app, "range", o.json);
+    if (ranges && elevations) return usage("give --ranges or --elevations, not both");
+    if (!o.plot.empty() && !IsPlotFileName(o.plot)) return usage("--plot takes a file name ending in .svg or .png");
+    if (!ReadSetup(o, !o.plot.empty(), setup, failure)) return false;
     std::vector<double> at;
-    if (ranges && !ReadRanges(*ranges, setup.rangeUnit, at, failure)) return Report(failure, app, "range", o.json);
-    if (elevations && !ReadElevations(*elevations, at, failure)) return Report(failure, app, "range", o.json);
-    if (!ranges && !elevations && !setup.source->IsTable())
-        return UsageError(app, "give --ranges or --elevations", o.json);
+    if (ranges && !ReadRanges(*ranges, setup.rangeUnit, at, failure)) return false;
+    if (elevations && !ReadElevations(*elevations, at, failure)) return false;
+    if (!ranges && !elevations && !setup.source->IsTable()) return usage("give --ranges or --elevations");
 
     // Every row worked out before anything is written: nothing half.
     std::vector<ballistics::Impact> impacts;
@@ -405,7 +388,7 @@ int RunRangeCommand(int argc, const char* const* argv) {
     for (const double value : at) {
         const auto impact = elevations ? setup.source->AtElevation(value, error)
                                        : setup.source->AtRange(value, setup.rangeUnit, error);
-        if (!impact) return Report({kExitFailed, error}, app, "range", o.json);
+        if (!impact) return failure = {kExitFailed, error}, false;
         impacts.push_back(*impact);
     }
     std::optional<ballistics::Penetrator> penetrator;
@@ -431,7 +414,7 @@ int RunRangeCommand(int argc, const char* const* argv) {
         rows.push_back(std::move(row));
     }
 
-    std::string out;
+    out.clear();
     if (o.json) {
         nlohmann::ordered_json json;
         json["inputs"] = setup.inputs;
@@ -453,18 +436,106 @@ int RunRangeCommand(int argc, const char* const* argv) {
         }
     }
     if (!o.plot.empty()) {
-        plot::ChartData chart;
-        chart.xTitle = "range (" + std::string(ballistics::Symbol(setup.rangeUnit)) + ")";
-        chart.yTitle = "thickness perforated (" + std::string(engine::Info(setup.lengthUnit).symbol) + ")";
-        chart.series = {{"belt", {}, {}, false}, {"deck", {}, {}, false}};
-        for (const auto& row : rows) {
-            chart.series[0].x.push_back(row[0]);
-            chart.series[0].y.push_back(row[5]);
-            chart.series[1].x.push_back(row[0]);
-            chart.series[1].y.push_back(row[6]);
-        }
-        if (!RenderPlot(chart, o.plot, error)) return Report({kExitFailed, error}, app, "range", o.json);
+        plot::ChartData chart = plot::RangeChart(std::string(ballistics::Symbol(setup.rangeUnit)),
+                                                 std::string(engine::Info(setup.lengthUnit).symbol));
+        for (const auto& row : rows) plot::AddRangePoint(chart, row[0], row[5], row[6]);
+        if (const int status = RenderPlot(chart, o.plot, error)) return failure = {status, error}, false;
     }
+    return true;
+}
+
+// What `zone` writes (the sentence, or JSON with --json), the plot drawn
+// when asked for; false with `failure` set when it cannot be made.
+bool ZoneOutput(const GunOptions& o, const std::string& beltText, const std::string& deckText, std::string& out,
+                Failure& failure) {
+    Setup setup;
+    if (!o.plot.empty() && !IsPlotFileName(o.plot))
+        return failure = {kExitUsage, "--plot takes a file name ending in .svg or .png", true}, false;
+    if (!ReadSetup(o, true, setup, failure)) return false;
+    const auto belt = Measured(beltText, Kind::length, setup.lengthUnit, Unit::metre, "belt", true, failure);
+    if (!belt) return false;
+    const auto deck = Measured(deckText, Kind::length, setup.lengthUnit, Unit::metre, "deck", true, failure);
+    if (!deck) return false;
+    const ballistics::Penetrator penetrator(*setup.plates, setup.diameter, setup.mass);
+    const ballistics::ImmuneZone zone = ballistics::FindImmuneZone(setup.source->Curve(), penetrator, *belt, *deck);
+    if (!zone.error.empty()) return failure = {kExitFailed, zone.error}, false;
+
+    const ballistics::RangeUnit unit = setup.rangeUnit;
+    const std::string suffix(ballistics::Symbol(unit));
+    const double speedScale = static_cast<double>(engine::ConversionFactor(Unit::metre_per_second, setup.speedUnit));
+    const std::string inner = ballistics::RangeText(zone.inner.impact.range, unit);
+    const std::string outer = ballistics::RangeText(zone.outer.impact.range, unit);
+    std::string verdict;
+    if (zone.immune) {
+        verdict = "immune from " + inner + " to " + outer;
+        if (zone.inner.plateHolds || zone.outer.plateHolds)
+            verdict += std::string(" (") + (zone.inner.plateHolds ? "the belt holds at every range" : "") +
+                       (zone.inner.plateHolds && zone.outer.plateHolds ? "; " : "") +
+                       (zone.outer.plateHolds ? "the deck holds out to the longest range" : "") + ")";
+    } else {
+        verdict = "no immune zone: the belt is perforated out to " + inner + ", the deck from " + outer;
+    }
+    out = verdict + "\n";
+    if (o.json) {
+        nlohmann::ordered_json json;
+        json["inputs"] = setup.inputs;
+        json["form_factor"] = setup.formFactor;
+        json["immune"] = zone.immune;
+        const auto limit = [&](const char* name, const ballistics::ZoneLimit& l, const char* holds) {
+            json[std::string(name) + "_limit_" + suffix] = l.impact.range / ballistics::Metres(unit);
+            json[std::string(name) + "_" + Column("strike", setup.speedUnit)] = l.impact.strike * speedScale;
+            json[std::string(name) + "_fall_deg"] = l.impact.fall * 180 / kPi;
+            json[holds] = l.plateHolds;
+        };
+        limit("inner", zone.inner, "belt_holds");
+        limit("outer", zone.outer, "deck_holds");
+        out = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    }
+    if (!o.plot.empty()) {
+        const double lengthScale = static_cast<double>(engine::ConversionFactor(Unit::metre, setup.lengthUnit));
+        const std::string lengthSymbol(engine::Info(setup.lengthUnit).symbol);
+        plot::ChartData chart = plot::RangeChart(suffix, lengthSymbol);
+        for (const ballistics::Impact& impact : ballistics::ImpactsAlong(setup.source->Curve(), 200))
+            plot::AddRangePoint(chart, impact.range / ballistics::Metres(unit), penetrator.Belt(impact) * lengthScale,
+                                penetrator.Deck(impact) * lengthScale);
+        plot::ZoneMarks marks;
+        marks.belt = *belt * lengthScale;
+        marks.deck = *deck * lengthScale;
+        marks.immune = zone.immune;
+        marks.inner = zone.inner.impact.range / ballistics::Metres(unit);
+        marks.outer = zone.outer.impact.range / ballistics::Metres(unit);
+        marks.verdict = verdict;
+        marks.lengthSymbol = lengthSymbol;
+        plot::AddZone(chart, marks);
+        std::string error;
+        if (const int status = RenderPlot(chart, o.plot, error)) return failure = {status, error}, false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunRangeCommand(int argc, const char* const* argv) {
+    CLI::App app(
+        "Writes a range table for a gun: one row per range (or per elevation) with the\n"
+        "elevation, time of flight, striking velocity and angle of fall, integrated over a\n"
+        "flat earth in still air; with --kfactor also the belt and deck perforated through\n"
+        "V = K·d^D·b^B/(m^M·cos^A θ) (belt: the fall, the belt's inclination and the target\n"
+        "angle; deck: 90° less the fall). --table reads a published range table instead.\n\n"
+        "Exit status: 0 written, 1 a value that cannot be used (named), 2 a usage error.",
+        "demarre-cli range");
+    GunOptions o;
+    std::optional<std::string> ranges, elevations;
+    AddGunOptions(app, o);
+    app.add_option("--ranges", ranges, "START:STOP:STEP or a list, in --range-units unless a unit is written")
+        ->type_name("RANGES");
+    app.add_option("--elevations", elevations, "a list of elevations in degrees, one row each, instead of --ranges")
+        ->type_name("LIST");
+    if (const auto status = ParseOrExit(app, argc, argv)) return *status;
+
+    Failure failure;
+    std::string out;
+    if (!RangeOutput(o, ranges, elevations, out, failure)) return Report(failure, app, "range", o.json);
     Write(stdout, out);
     return kExitSolved;
 }
@@ -486,75 +557,52 @@ int RunZoneCommand(int argc, const char* const* argv) {
     if (const auto status = ParseOrExit(app, argc, argv)) return *status;
 
     Failure failure;
-    Setup setup;
-    if (!o.plot.empty() && !IsPlotFileName(o.plot))
-        return UsageError(app, "--plot takes a file name ending in .svg or .png", o.json);
-    if (!ReadSetup(o, true, setup, failure)) return Report(failure, app, "zone", o.json);
-    const auto belt = Measured(beltText, Kind::length, setup.lengthUnit, Unit::metre, "belt", true, failure);
-    if (!belt) return Report(failure, app, "zone", o.json);
-    const auto deck = Measured(deckText, Kind::length, setup.lengthUnit, Unit::metre, "deck", true, failure);
-    if (!deck) return Report(failure, app, "zone", o.json);
-    const ballistics::Penetrator penetrator(*setup.plates, setup.diameter, setup.mass);
-    const ballistics::ImmuneZone zone = ballistics::FindImmuneZone(setup.source->Curve(), penetrator, *belt, *deck);
-    if (!zone.error.empty()) return Report({kExitFailed, zone.error}, app, "zone", o.json);
-
-    const ballistics::RangeUnit unit = setup.rangeUnit;
-    const std::string suffix(ballistics::Symbol(unit));
-    const double speedScale = static_cast<double>(engine::ConversionFactor(Unit::metre_per_second, setup.speedUnit));
-    const std::string inner = ballistics::RangeText(zone.inner.impact.range, unit);
-    const std::string outer = ballistics::RangeText(zone.outer.impact.range, unit);
     std::string out;
-    if (o.json) {
-        nlohmann::ordered_json json;
-        json["inputs"] = setup.inputs;
-        json["form_factor"] = setup.formFactor;
-        json["immune"] = zone.immune;
-        const auto limit = [&](const char* name, const ballistics::ZoneLimit& l, const char* holds) {
-            json[std::string(name) + "_limit_" + suffix] = l.impact.range / ballistics::Metres(unit);
-            json[std::string(name) + "_" + Column("strike", setup.speedUnit)] = l.impact.strike * speedScale;
-            json[std::string(name) + "_fall_deg"] = l.impact.fall * 180 / kPi;
-            json[holds] = l.plateHolds;
-        };
-        limit("inner", zone.inner, "belt_holds");
-        limit("outer", zone.outer, "deck_holds");
-        out = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    } else if (zone.immune) {
-        out = "immune from " + inner + " to " + outer;
-        if (zone.inner.plateHolds || zone.outer.plateHolds)
-            out += std::string(" (") + (zone.inner.plateHolds ? "the belt holds at every range" : "") +
-                   (zone.inner.plateHolds && zone.outer.plateHolds ? "; " : "") +
-                   (zone.outer.plateHolds ? "the deck holds out to the longest range" : "") + ")";
-        out += "\n";
-    } else {
-        out = "no immune zone: the belt is perforated out to " + inner + ", the deck from " + outer + "\n";
-    }
-    if (!o.plot.empty()) {
-        plot::ChartData chart;
-        const double lengthScale = static_cast<double>(engine::ConversionFactor(Unit::metre, setup.lengthUnit));
-        chart.xTitle = "range (" + suffix + ")";
-        chart.yTitle = "thickness perforated (" + std::string(engine::Info(setup.lengthUnit).symbol) + ")";
-        chart.title = zone.immune ? "immune from " + inner + " to " + outer : "no immune zone";
-        chart.series = {{"belt perforated", {}, {}, false}, {"deck perforated", {}, {}, false}};
-        const auto& curve = setup.source->Curve();
-        double shortest = 1e300, longest = 0;
-        for (int i = 0; i <= 200; ++i) {
-            const auto impact = curve.At(curve.First() + (curve.Last() - curve.First()) * i / 200);
-            if (!impact) continue;
-            const double x = impact->range / ballistics::Metres(unit);
-            shortest = std::min(shortest, x), longest = std::max(longest, x);
-            chart.series[0].x.push_back(x);
-            chart.series[0].y.push_back(penetrator.Belt(*impact) * lengthScale);
-            chart.series[1].x.push_back(x);
-            chart.series[1].y.push_back(penetrator.Deck(*impact) * lengthScale);
-        }
-        chart.series.push_back({"belt " + engine::SixDigits(*belt * lengthScale), {shortest, longest},
-                                {*belt * lengthScale, *belt * lengthScale}, false});
-        chart.series.push_back({"deck " + engine::SixDigits(*deck * lengthScale), {shortest, longest},
-                                {*deck * lengthScale, *deck * lengthScale}, false});
-        if (!RenderPlot(chart, o.plot, failure.message)) return Report(failure, app, "zone", o.json);
-    }
+    if (!ZoneOutput(o, beltText, deckText, out, failure)) return Report(failure, app, "zone", o.json);
     Write(stdout, out);
     return kExitSolved;
+}
+
+RangeRun RangeFromStudy(const engine::RangeSection& r, const engine::SettingsSection& settings,
+                        const std::string& folder, bool zone) {
+    // The options the command line would be given for the same values.
+    GunOptions o;
+    o.general.units = std::string(engine::Name(settings.units));
+    o.general.kUnits = std::string(engine::Name(settings.kConvention));
+    const engine::ExponentTexts& e = settings.exponents;
+    o.general.exponents = e.diameter + "," + e.thickness + "," + e.weight;
+    o.general.obliquity = e.obliquity;
+    const auto given = [](const std::string& text) { return text.empty() ? std::nullopt : std::optional(text); };
+    const auto beside = [&](const std::string& path) -> std::optional<std::string> {
+        if (path.empty()) return std::nullopt;
+        return path.front() == '/' ? path : folder + "/" + path;
+    };
+    o.diameter = given(r.diameter), o.weight = given(r.weight), o.muzzle = given(r.muzzle);
+    o.drag = given(r.drag), o.formFactor = given(r.formFactor), o.bc = given(r.bc), o.cd = given(r.cd);
+    o.match = r.match;
+    o.matchFile = beside(r.matchFile);
+    o.table = beside(r.table);
+    o.high = r.high;
+    o.atmosphere = r.atmosphere, o.gravity = r.gravity, o.rangeUnits = r.rangeUnits;
+    RangeRun run;
+    const auto number = [&](const std::string& text, const char* name, std::optional<double>& out) {
+        if (text.empty()) return true;
+        out = engine::ParseNumber(text);
+        if (!out) run = {kExitFailed, "", std::string(name) + ": '" + text + "' is not a number"};
+        return out.has_value();
+    };
+    if (!number(r.seaLevelDensity, "sea level density", o.seaLevelDensity) ||
+        !number(r.seaLevelTemperature, "sea level temperature", o.seaLevelTemperature))
+        return run;
+    o.kfactor = given(r.kfactor), o.beltKfactor = given(r.beltKfactor), o.deckKfactor = given(r.deckKfactor);
+    o.deckExponents = given(r.deckExponents), o.deckObliquity = given(r.deckObliquityExponent);
+    o.beltInclination = r.beltInclination, o.targetAngle = r.targetAngle;
+
+    Failure failure;
+    const bool made = zone ? ZoneOutput(o, r.belt, r.deck, run.out, failure)
+                           : RangeOutput(o, given(r.ranges), given(r.elevations), run.out, failure);
+    if (!made) run = {failure.status, "", failure.message};
+    return run;
 }
 
 }  // namespace demarre::cli

@@ -13,6 +13,7 @@
 #include "cli/exit_status.h"
 #include "cli/general_options.h"
 #include "cli/messages.h"
+#include "cli/range_command.h"
 #include "cli/streams.h"
 #include "engine/fit/fit_report.h"
 #include "engine/study/scenario.h"
@@ -64,7 +65,9 @@ int RunScenarioCommand(int argc, const char* const* argv) {
         "shell perforates), or the Fit tab's: the fit as one CSV row (fit) or its\n"
         "residual table as `demarre-cli fit --residuals` writes it (residuals). The\n"
         "fit's CSV file, when relative, lies beside the study; its skipped rows are\n"
-        "reported on standard error.\n\n"
+        "reported on standard error. range and zone write what `demarre-cli range` and\n"
+        "`zone` write for the study's range section (its table files, when relative,\n"
+        "lie beside the study).\n\n"
         "Exit status: 0 written, 1 the file or a value in it cannot be used (or the\n"
         "fit's data gives no fit), 2 usage, 3 the sweep leaves not exactly one\n"
         "quantity to solve, 5 the output could not be written.",
@@ -73,8 +76,8 @@ int RunScenarioCommand(int argc, const char* const* argv) {
     std::string table = "sweep";
     std::string output;
     app.add_option("FILE", path, "The study (*.demarre.json)")->required();
-    app.add_option("--table", table, "Which table: sweep (default), compare, fit or residuals")
-        ->check(CLI::IsMember({"sweep", "compare", "fit", "residuals"}));
+    app.add_option("--table", table, "Which table: sweep (default), compare, fit, residuals, range or zone")
+        ->check(CLI::IsMember({"sweep", "compare", "fit", "residuals", "range", "zone"}));
     app.add_option("-o,--output", output, "Write the CSV to this file instead of standard output");
     GeneralOptions numbers;
     AddDigitsOption(app, numbers);
@@ -86,12 +89,16 @@ int RunScenarioCommand(int argc, const char* const* argv) {
     const auto scenario = engine::ReadScenario(*text, error);
     if (!scenario) return Fail(kExitFailed, path + ": " + error);
 
+    const std::string folder = [&] {
+        const std::string f = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/'));
+        return f.empty() ? std::string("/") : f;
+    }();
+
     // The fit is made before the output is opened: a fit that fails leaves
     // no empty file behind.
     std::optional<engine::FitView> fit;
     if (table == "fit" || table == "residuals") {
-        const std::string folder = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/'));
-        fit = engine::EvaluateFit(scenario->fit, scenario->settings, folder.empty() ? "/" : folder);
+        fit = engine::EvaluateFit(scenario->fit, scenario->settings, folder);
         std::string skips;
         for (const std::string& skip : fit->skips) skips += "demarre-cli run: " + Printable(skip) + "\n";
         if (fit->skipped > static_cast<std::int64_t>(fit->skips.size()))
@@ -106,7 +113,11 @@ int RunScenarioCommand(int argc, const char* const* argv) {
     // replaces FILE only once written whole: a fault leaves FILE as it was.
     std::optional<engine::CompareTable> compare;
     std::optional<engine::SweepReading> sweep;
-    if (table == "compare") {
+    std::optional<RangeRun> range;
+    if (table == "range" || table == "zone") {
+        range = RangeFromStudy(scenario->range, scenario->settings, folder, table == "zone");
+        if (range->status != kExitSolved) return Fail(range->status, table + ": " + range->error);
+    } else if (table == "compare") {
         compare = engine::EvaluateCompare(scenario->compare, scenario->settings);
         if (!compare->error.empty()) return Fail(kExitFailed, "compare: " + compare->error);
     } else if (!fit) {
@@ -118,7 +129,9 @@ int RunScenarioCommand(int argc, const char* const* argv) {
     if (!output.empty() && !file.Open(output)) return Fail(kExitFailed, output + ": " + std::strerror(errno));
     FdSink sink(output.empty() ? STDOUT_FILENO : file.Fd());
     bool written = true;
-    if (fit) {
+    if (range) {
+        written = sink.Write(range->out);
+    } else if (fit) {
         written = sink.Write(table == "fit" ? engine::FitReportCsv(fit->result, fit->options, fit->skipped)
                                             : fit->residualCsv);
     } else if (compare) {

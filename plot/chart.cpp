@@ -1,5 +1,6 @@
 #include "plot/chart.h"
 
+#include <QtCharts/QAreaSeries>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
@@ -115,6 +116,36 @@ QChart* BuildChart(const ChartData& data) {
     chart->setAnimationOptions(QChart::NoAnimation);
     double xLow = std::numeric_limits<double>::infinity(), xHigh = -xLow;
     double yLow = xLow, yHigh = -xLow;
+    for (const ChartSeries& s : data.series)
+        for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i) {
+            if (!std::isfinite(s.x[i]) || !std::isfinite(s.y[i])) continue;
+            xLow = std::min(xLow, s.x[i]), xHigh = std::max(xHigh, s.x[i]);
+            yLow = std::min(yLow, s.y[i]), yHigh = std::max(yHigh, s.y[i]);
+        }
+    for (const ChartBand& band : data.bands)
+        if (std::isfinite(band.low) && std::isfinite(band.high))
+            xLow = std::min(xLow, band.low), xHigh = std::max(xHigh, band.high);
+    QValueAxis* x = Axis(data.xTitle, xLow, xHigh);
+    QValueAxis* y = Axis(data.yTitle, yLow, yHigh);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+
+    // Bands first, so the lines are drawn over them; each spans the y axis
+    // as rounded, top to bottom.
+    for (const ChartBand& band : data.bands) {
+        if (!std::isfinite(band.low) || !std::isfinite(band.high)) continue;
+        auto* upper = new QLineSeries;
+        auto* lower = new QLineSeries;
+        upper->append({QPointF(band.low, y->max()), QPointF(band.high, y->max())});
+        lower->append({QPointF(band.low, y->min()), QPointF(band.high, y->min())});
+        auto* area = new QAreaSeries(upper, lower);
+        upper->setParent(area);
+        lower->setParent(area);
+        area->setName(Text(band.name));
+        area->setColor(QColor(110, 150, 230, 70));
+        area->setBorderColor(QColor(70, 110, 200, 150));
+        chart->addSeries(area);
+    }
     for (const ChartSeries& s : data.series) {
         QXYSeries* series = nullptr;
         if (s.points) {
@@ -125,21 +156,25 @@ QChart* BuildChart(const ChartData& data) {
             series = new QLineSeries;
         }
         series->setName(Text(s.name));
-        for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i) {
-            if (!std::isfinite(s.x[i]) || !std::isfinite(s.y[i])) continue;
-            xLow = std::min(xLow, s.x[i]), xHigh = std::max(xHigh, s.x[i]);
-            yLow = std::min(yLow, s.y[i]), yHigh = std::max(yHigh, s.y[i]);
-        }
         series->replace(Points(s));
         chart->addSeries(series);
     }
-    QValueAxis* x = Axis(data.xTitle, xLow, xHigh);
-    QValueAxis* y = Axis(data.yTitle, yLow, yHigh);
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
     for (QAbstractSeries* series : chart->series()) {
         series->attachAxis(x);
         series->attachAxis(y);
+    }
+    // The theme colours a series once it is in the chart: only then can a
+    // dashed line take its partner's colour.
+    const QList<QAbstractSeries*> all = chart->series();
+    const qsizetype first = all.size() - static_cast<qsizetype>(data.series.size());
+    for (std::size_t i = 0; i < data.series.size(); ++i) {
+        const int like = data.series[i].dashedLike;
+        if (like < 0 || static_cast<std::size_t>(like) >= data.series.size() || data.series[i].points) continue;
+        auto* line = static_cast<QXYSeries*>(all[first + static_cast<qsizetype>(i)]);
+        QPen pen = line->pen();
+        pen.setColor(static_cast<QXYSeries*>(all[first + like])->color());
+        pen.setStyle(Qt::DashLine);
+        line->setPen(pen);
     }
     chart->legend()->setVisible(data.legend);
     chart->legend()->setAlignment(Qt::AlignRight);

@@ -17,7 +17,7 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int demarre_plot_render_v2(
+extern "C" __attribute__((visibility("default"))) int demarre_plot_render_v3(
     const demarre::plot::ChartData& data, const std::string& path, std::string& error) {
     if (!QApplication::instance()) {
         // No display is needed to draw into a file.

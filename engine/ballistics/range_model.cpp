@@ -130,6 +130,14 @@ std::optional<Impact> RangeModel::AtRange(double range, Branch branch) const {
     return std::nullopt;
 }
 
+std::vector<Impact> ImpactsAlong(const ImpactCurve& curve, int points) {
+    std::vector<Impact> impacts;
+    const double first = curve.First(), last = curve.Last();
+    for (int i = 0; i <= points; ++i)
+        if (const auto impact = curve.At(first + (last - first) * i / points)) impacts.push_back(*impact);
+    return impacts;
+}
+
 const ImpactCurve& RangeModel::Curve(Branch branch) const { return *curves_[branch == Branch::low ? 0 : 1]; }
 
 namespace {

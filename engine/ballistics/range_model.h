@@ -29,6 +29,10 @@ public:
     virtual std::optional<Impact> At(double parameter) const = 0;
 };
 
+// The impacts at `points` + 1 evenly spaced parameters from First to Last
+// (those where none is found left out): the curve drawn as a chart.
+std::vector<Impact> ImpactsAlong(const ImpactCurve& curve, int points);
+
 class RangeModel {
 public:
     explicit RangeModel(const Gun& gun);  // `gun` must pass CheckGun

@@ -1,5 +1,6 @@
 #include "engine/study/scenario.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -93,6 +94,60 @@ void ReadByQuantity(const json& parent, const char* key, const std::string& wher
         Read(*object, std::string(Info(q).name).c_str(), where + "." + key, texts[Index(q)]);
 }
 
+// The range section's text fields by key, for writing and reading alike.
+template <typename Section>
+auto RangeTexts(Section& r) {
+    return std::array<std::pair<const char*, decltype(&r.diameter)>, 25>{{
+        {"diameter", &r.diameter},
+        {"weight", &r.weight},
+        {"muzzle", &r.muzzle},
+        {"drag", &r.drag},
+        {"form_factor", &r.formFactor},
+        {"bc", &r.bc},
+        {"cd", &r.cd},
+        {"match_file", &r.matchFile},
+        {"table", &r.table},
+        {"atmosphere", &r.atmosphere},
+        {"gravity", &r.gravity},
+        {"sea_level_density", &r.seaLevelDensity},
+        {"sea_level_temperature", &r.seaLevelTemperature},
+        {"range_units", &r.rangeUnits},
+        {"ranges", &r.ranges},
+        {"elevations", &r.elevations},
+        {"kfactor", &r.kfactor},
+        {"belt_kfactor", &r.beltKfactor},
+        {"deck_kfactor", &r.deckKfactor},
+        {"deck_exponents", &r.deckExponents},
+        {"deck_obliquity_exponent", &r.deckObliquityExponent},
+        {"belt_inclination", &r.beltInclination},
+        {"target_angle", &r.targetAngle},
+        {"belt", &r.belt},
+        {"deck", &r.deck},
+    }};
+}
+
+json ToJson(const RangeSection& r) {
+    json out = json::object();
+    for (const auto& [key, text] : RangeTexts(r)) out[key] = *text;
+    out["match"] = r.match;
+    out["high"] = r.high;
+    return out;
+}
+
+void ReadRange(const json& section, RangeSection& r) {
+    for (const auto& [key, text] : RangeTexts(r)) Read(section, key, "range", *text);
+    Read(section, "high", "range", r.high);
+    if (const json* match = Array(section, "match", "range")) {
+        r.match.clear();
+        for (std::size_t i = 0; i < match->size(); ++i) {
+            if (!(*match)[i].is_string())
+                Fail("range.match[" + std::to_string(i) + "]",
+                     "expected a string, got " + std::string(TypeName((*match)[i])));
+            r.match.push_back((*match)[i].get<std::string>());
+        }
+    }
+}
+
 json ToJson(const Scenario& s) {
     json settings = {
         {"units", Name(s.settings.units)},
@@ -152,6 +207,7 @@ json ToJson(const Scenario& s) {
     root["sweep"] = sweep;
     root["compare"] = compare;
     root["fit"] = fit;
+    if (s.range != RangeSection{}) root["range"] = ToJson(s.range);
     return root;
 }
 
@@ -267,6 +323,7 @@ Scenario FromJson(const json& root) {
         }
     }
 
+    if (const json* range = Section(root, "range", "")) ReadRange(*range, s.range);
     if (const auto tab = root.find("tab"); tab != root.end()) {
         if (!tab->is_number_integer() || tab->get<std::int64_t>() < 0 ||
             tab->get<std::int64_t>() > 3)

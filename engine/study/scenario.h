@@ -118,12 +118,35 @@ struct FitSection {
     bool operator==(const FitSection&) const = default;
 };
 
+// A gun against a belt and a deck, as `demarre-cli range` and `zone` take
+// them: each field is the text of the option of the same name, an empty one
+// an option left out. The units, K convention and exponents are the study's
+// settings.
+struct RangeSection {
+    // The gun and its drag.
+    std::string diameter, weight, muzzle, drag, formFactor, bc, cd;
+    std::vector<std::string> match;  // "RANGE=ELEVATION", each a --match
+    std::string matchFile;           // relative to the scenario's folder if not absolute
+    std::string table;               // a published range table instead of the gun, likewise
+    bool high = false;
+    // The air and gravity.
+    std::string atmosphere = "isa", gravity = "constant", seaLevelDensity, seaLevelTemperature;
+    // Where: START:STOP:STEP or a list of ranges (or of elevations).
+    std::string rangeUnits = "m", ranges, elevations;
+    // The plates.
+    std::string kfactor, beltKfactor, deckKfactor, deckExponents, deckObliquityExponent;
+    std::string beltInclination = "0", targetAngle = "0";
+    std::string belt, deck;  // the zone's thicknesses
+    bool operator==(const RangeSection&) const = default;
+};
+
 struct Scenario {
     SettingsSection settings;
     SolveSection solve;
     SweepSection sweep;
     CompareSection compare;
     FitSection fit;
+    RangeSection range;  // written only when it is not the default
     int currentTab = 0;  // which tab was showing
     bool operator==(const Scenario&) const = default;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -104,6 +105,48 @@ TEST(RangeCommand, ATablePublishedInsteadOfTheGun) {
     EXPECT_NE(past.err.find("range 31,000 yd lies outside the table (10,000 yd to 30,000 yd)"), std::string::npos)
         << past.err;
 }
+
+#ifdef DEMARRE_HAS_PLOT
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Both charts are drawn (exit 0, nothing on standard output changed by the
+// plot); the zone's carries its verdict, the plates and the shaded zone.
+TEST(RangeCommand, PlotsOfTheTableAndTheZone) {
+    const ScratchDir dir;
+    const std::vector<std::string> imperial = {"--range-units", "yd", "--units", "imperial", "--kfactor", "2400",
+                                               "--k-units", "metric"};
+    const auto with = [&](const char* command, std::vector<std::string> rest) {
+        std::vector<std::string> args = With(command, imperial);
+        args.insert(args.end(), rest.begin(), rest.end());
+        return args;
+    };
+    const CliRun plain = RunCli(with("range", {"--ranges", "10000:30000:5000"}));
+    const CliRun range = RunCli(with("range", {"--ranges", "10000:30000:5000", "--plot", dir / "range.svg"}));
+    ASSERT_EQ(range.status, 0) << range.err;
+    EXPECT_EQ(range.out, plain.out);
+    const std::string rangeChart = ReadFile(dir / "range.svg");
+    for (const char* text : {"<svg", "range (yd)", "thickness perforated (in)", "belt perforated"})
+        EXPECT_NE(rangeChart.find(text), std::string::npos) << text;
+
+    const CliRun zone = RunCli(with("zone", {"--belt", "12", "--deck", "6", "--plot", dir / "zone.svg"}));
+    ASSERT_EQ(zone.status, 0) << zone.err;
+    EXPECT_EQ(zone.out, "immune from 30,363 yd to 33,890 yd\n");
+    const std::string zoneChart = ReadFile(dir / "zone.svg");
+    for (const char* text : {"immune from 30,363 yd to 33,890 yd", "immune zone", "belt 12 in", "deck 6 in"})
+        EXPECT_NE(zoneChart.find(text), std::string::npos) << text;
+
+    // Without a zone there is nothing to shade.
+    const CliRun none = RunCli(with("zone", {"--belt", "8", "--deck", "4", "--plot", dir / "none.png"}));
+    ASSERT_EQ(none.status, 0) << none.err;
+    EXPECT_EQ(ReadFile(dir / "none.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(RunCli(with("zone", {"--belt", "8", "--deck", "4", "--plot", "/nonexistent/dir/z.svg"})).status, 1);
+}
+#endif
 
 struct Refusal {
     const char* name;

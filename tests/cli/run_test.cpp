@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/cli/run_cli.h"
 #include "tests/support/scratch_dir.h"
@@ -127,6 +128,58 @@ TEST(Run, WritesTheFitOfAStudyAsFitDoes) {
     EXPECT_NE(skipped.out.find(",3,1,"), std::string::npos) << skipped.out;  // 3 rows used, 1 skipped
 }
 
+// A study's range section writes the very bytes `range` and `zone` write
+// given the same values as options: the gun with a fitted form factor, and a
+// published table lying beside the study.
+TEST(Run, WritesTheRangeAndZoneOfAStudyAsTheCommandsDo) {
+    const std::string head =
+        R"({"format": "demarre-scenario", "version": 1,
+            "settings": {"units": "imperial", "k_convention": "metric"}, "range": )";
+    const std::vector<std::string> gun = {"--diameter", "16 in", "--weight", "2700 lb", "--muzzle", "2500 ft/s",
+                                          "--drag", "1938", "--range-units", "yd", "--units", "imperial",
+                                          "--k-units", "metric", "--kfactor", "2400", "--belt-inclination", "-5"};
+    const std::string gunStudy = Temporary(
+        "range.demarre.json",
+        head + R"({"diameter": "16 in", "weight": "2700 lb", "muzzle": "2500 ft/s", "drag": "1938",
+                   "range_units": "yd", "kfactor": "2400", "belt_inclination": "-5", "match": ["20000=11.5"],
+                   "ranges": "5000:35000:2500", "belt": "12", "deck": "5"}})");
+    Temporary("beside.csv",
+              "# a made-up table\nrange_yd,elevation_deg,fall_deg,time_s,strike_ft_s\n"
+              "10000,5,6.5,15,1900\n20000,13,18,36,1550\n30000,25,33,62,1480\n40000,40,50,95,1500\n");
+    const std::string tableStudy = Temporary(
+        "table.demarre.json",
+        head + R"({"table": "beside.csv", "diameter": "16 in", "weight": "2700 lb", "range_units": "yd",
+                   "kfactor": "2400", "belt": "12", "deck": "6"}})");
+    const std::vector<std::string> table = {"--table", Scratch() / "beside.csv", "--diameter", "16 in", "--weight",
+                                            "2700 lb", "--range-units", "yd", "--units", "imperial", "--k-units",
+                                            "metric", "--kfactor", "2400"};
+    const auto command = [](const char* name, std::vector<std::string> args, std::vector<std::string> more) {
+        args.insert(args.begin(), name);
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> study, direct;
+    } cases[] = {
+        {"range of a gun", {"run", gunStudy, "--table", "range"},
+         command("range", gun, {"--match", "20000=11.5", "--ranges", "5000:35000:2500"})},
+        {"zone of a gun", {"run", gunStudy, "--table", "zone"},
+         command("zone", gun, {"--match", "20000=11.5", "--belt", "12", "--deck", "5"})},
+        {"range of a table", {"run", tableStudy, "--table", "range"}, command("range", table, {})},
+        {"zone of a table", {"run", tableStudy, "--table", "zone"},
+         command("zone", table, {"--belt", "12", "--deck", "6"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun study = RunCli(c.study), direct = RunCli(c.direct);
+        ASSERT_EQ(direct.status, 0) << direct.err;
+        EXPECT_EQ(study.status, 0) << study.err;
+        EXPECT_FALSE(direct.out.empty());
+        EXPECT_EQ(study.out, direct.out);
+    }
+}
+
 TEST(Run, RefusesWhatItCannotUse) {
     const std::string head = R"({"format": "demarre-scenario", "version": )";
     const struct {
@@ -160,6 +213,19 @@ TEST(Run, RefusesWhatItCannotUse) {
          1,
          "fit: cannot open "},
         {"no file", {"run"}, 2, "FILE is required"},
+        {"no range in the study", {"run", Temporary("norange.json", head + "1}"), "--table", "range"}, 2,
+         "range: give --diameter, --weight and --muzzle (or --table)"},
+        {"a range past the maximum",
+         {"run",
+          Temporary("far.json", head + R"(1, "range": {"diameter": "406", "weight": "1225", "muzzle": "762",
+                                          "drag": "1938", "ranges": "100 km"}})"),
+          "--table", "range"},
+         1, "range: range 100,000 m is past the maximum range"},
+        {"a zone without plates",
+         {"run", Temporary("noplates.json", head + R"(1, "range": {"diameter": "406", "weight": "1225",
+                                                        "muzzle": "762", "drag": "1938"}})"),
+          "--table", "zone"},
+         2, "zone: give --kfactor"},
     };
     for (const auto& c : cases) {
         const CliRun run = RunCli(c.args);

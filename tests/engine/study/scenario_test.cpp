@@ -20,6 +20,13 @@ Scenario Unusual() {
     s.compare.fixed = "800 m/s";
     s.compare.shells = {{"a \"quoted\", name", "", "7", ""}, {"ünïcode", "3 in", "", "1800"}};
     s.fit = {"../data/points.csv", true, false, true};
+    s.range.diameter = "16 in";
+    s.range.drag = "1938";
+    s.range.match = {"20000=11.5", "30000 yd=20"};
+    s.range.high = true;
+    s.range.rangeUnits = "yd";
+    s.range.ranges = "10000:30000:10000";
+    s.range.belt = "12";
     s.currentTab = 2;
     return s;
 }
@@ -31,6 +38,14 @@ TEST(Scenario, SurvivesAWriteAndReadRoundTrip) {
         ASSERT_TRUE(back) << error;
         EXPECT_EQ(*back, s);
     }
+}
+
+// A study that never used the range section is saved as before it existed.
+TEST(Scenario, TheRangeSectionIsWrittenOnlyWhenUsed) {
+    EXPECT_EQ(WriteScenario(Scenario{}).find("\"range\""), std::string::npos);
+    Scenario s;
+    s.range.kfactor = "2400";
+    EXPECT_NE(WriteScenario(s).find("\"range\": {"), std::string::npos);
 }
 
 TEST(Scenario, AFileLeavingSectionsOutTakesTheirDefaults) {
@@ -76,6 +91,10 @@ TEST(Scenario, RefusesWhatItCannotReadAndSaysWhere) {
          "compare.shells[0].name: expected a string, got null"},
         {file(R"(, "fit": {"free": {"weight": "yes"}})"), "fit.free.weight: expected true or false"},
         {file(R"(, "tab": 9)"), "tab: expected a whole number from 0 to 3"},
+        {file(R"(, "range": [])"), "range: expected an object, got array"},
+        {file(R"(, "range": {"belt": 12})"), "range.belt: expected a string, got number"},
+        {file(R"(, "range": {"match": ["1=2", 3]})"), "range.match[1]: expected a string, got number"},
+        {file(R"(, "range": {"high": "no"})"), "range.high: expected true or false"},
     };
     for (const auto& [text, message] : cases) {
         std::string error;
