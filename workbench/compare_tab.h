@@ -105,6 +105,7 @@ private:
     QLineEdit* kfactor_;
     QLabel* diameterLabel_;
     QLabel* weightLabel_;
+    QLabel* kfactorLabel_;
     QComboBox* varied_;
     QLabel* fixedLabel_;
     QLineEdit* fixed_;

@@ -129,7 +129,7 @@ void SolveModel::SetUnits(engine::UnitSystem system) {
     Edited();
 }
 
-void SolveModel::SetKConvention(engine::UnitSystem system) {
+void SolveModel::SetKConvention(std::optional<engine::UnitSystem> system) {
     if (Settings().kConvention == system) return;
     document_->Edit().settings.kConvention = system;
     Edited();

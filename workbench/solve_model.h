@@ -44,7 +44,9 @@ public:
     // Switches the study to the system's units: the rows take its units and
     // every value on every tab is converted, so no answer changes.
     void SetUnits(engine::UnitSystem system);
-    void SetKConvention(engine::UnitSystem system);
+    // Sets K's convention apart from the units, or (nothing) lets it follow
+    // them. The K typed keeps its number: this says which K it is.
+    void SetKConvention(std::optional<engine::UnitSystem> system);
     // `which`: 0 diameter, 1 thickness, 2 weight, 3 obliquity.
     void SetExponent(int which, const QString& text);
     QString Exponent(int which) const;

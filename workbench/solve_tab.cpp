@@ -58,10 +58,7 @@ SolveTab::SolveTab(SolveModel* model, QWidget* parent) : Tab(parent), model_(mod
         row.unit->setObjectName(Name(q) + "Unit");
         row.unit->setAccessibleName(Label(q) + " unit");
         row.unit->addItems(SolveModel::UnitSymbols(q));
-        if (engine::Info(q).kind == engine::Kind::factor) {
-            row.unit->setItemText(0, tr("(none)"));
-            row.unit->setEnabled(false);
-        }
+        if (engine::Info(q).kind == engine::Kind::factor) row.unit->setEnabled(false);
         row.solveFor = new QRadioButton;
         row.solveFor->setObjectName(Name(q) + "SolveFor");
         row.solveFor->setAccessibleName("Solve for " + Label(q));
@@ -96,7 +93,8 @@ SolveTab::SolveTab(SolveModel* model, QWidget* parent) : Tab(parent), model_(mod
     kConvention_ = new QComboBox;
     kConvention_->setObjectName("kConvention");
     kConvention_->setAccessibleName("K convention");
-    kConvention_->addItems({tr("Metric (dm, kg, m/s)"), tr("Imperial (in, lb, ft/s)")});
+    // The first entry names the convention it gives (ShowModel).
+    kConvention_->addItems({tr("Follows the units"), tr("Metric (dm, kg, m/s)"), tr("Imperial (in, lb, ft/s)")});
     form->addRow(tr("&K convention:"), kConvention_);
     const std::array<std::pair<const char*, QString>, 4> exponentNames = {{
         {"diameterExponent", tr("Diameter exponent")},
@@ -122,8 +120,9 @@ SolveTab::SolveTab(SolveModel* model, QWidget* parent) : Tab(parent), model_(mod
         model_->SetUnits(item == 0 ? engine::UnitSystem::metric : engine::UnitSystem::imperial);
     });
     connect(kConvention_, &QComboBox::activated, this, [this](int item) {
-        model_->SetKConvention(item == 0 ? engine::UnitSystem::metric
-                                         : engine::UnitSystem::imperial);
+        model_->SetKConvention(item == 0   ? std::nullopt
+                               : item == 1 ? std::optional(engine::UnitSystem::metric)
+                                           : std::optional(engine::UnitSystem::imperial));
     });
 
     result_ = new QLabel;
@@ -194,7 +193,11 @@ void SolveTab::ShowModel() {
     }
     const engine::SettingsSection& settings = model_->Settings();
     units_->setCurrentIndex(settings.units == engine::UnitSystem::metric ? 0 : 1);
-    kConvention_->setCurrentIndex(settings.kConvention == engine::UnitSystem::metric ? 0 : 1);
+    const QString kName = KConventionName(settings);
+    kConvention_->setItemText(0, tr("Follows the units (%1)").arg(kName));
+    kConvention_->setCurrentIndex(!settings.kConvention ? 0 : *settings.kConvention == engine::UnitSystem::metric ? 1 : 2);
+    // K has no unit; its row names the convention it is read in.
+    rows_[engine::Index(Quantity::kfactor)].unit->setItemText(0, kName);
     const engine::SolveView& view = model_->View();
     for (int i = 0; i < 4; ++i) {
         ShowText(exponents_[i], model_->Exponent(i));

@@ -202,9 +202,9 @@ void SweepTab::ShowModel() {
         fixed_[i]->setEnabled(given);
         MarkField(fixed_[i], given && table.field == q ? QString::fromStdString(table.error) : QString());
         const engine::Unit unit = engine::DefaultUnit(engine::Info(q).kind, model_->Units());
-        const QString suffix = unit == engine::Unit::none
-                                   ? QString()
-                                   : QString(" (%1)").arg(engine::Info(unit).symbol.data());
+        const QString suffix = QString(" (%1)").arg(unit == engine::Unit::none
+                                                        ? KConventionName(model_->Settings())
+                                                        : QString(engine::Info(unit).symbol.data()));
         fixedLabels_[i]->setText(Label(q) + suffix + ":" +
                                  (given                  ? ""
                                   : q == section.unknown ? tr(" solved")

@@ -39,6 +39,7 @@ public:
     // The chart `demarre-cli sweep --plot` draws for the same values.
     const plot::ChartData& Chart() const { return chart_; }
     engine::UnitSystem Units() const { return document_->Scenario().settings.units; }
+    const engine::SettingsSection& Settings() const { return document_->Scenario().settings; }
 
     void SetUnknown(engine::Quantity q);
     // `axis` 0 or 1; a second axis can be switched off.

@@ -14,6 +14,10 @@
 
 namespace demarre::workbench {
 
+QString KConventionName(const engine::SettingsSection& settings) {
+    return QString::fromUtf8(engine::Name(engine::KConventionOf(settings)).data()) + " K";
+}
+
 QString TableOrChartFilters() {
     return Tab::tr("CSV table (*.csv);;PNG chart (*.png);;SVG chart (*.svg)");
 }

@@ -55,6 +55,25 @@ void Read(const json& object, const char* key, const std::string& where, UnitSys
     out = *system;
 }
 
+// K's convention follows the units unless set apart. A file from before
+// "k_follows_units" was written holds only the convention in force: one
+// other than the units' was set apart, and stays so, so that its K values
+// keep their meaning.
+void ReadKConvention(const json& settings, SettingsSection& out) {
+    UnitSystem k = out.units;
+    Read(settings, "k_convention", "settings", k);
+    if (!settings.contains("k_follows_units")) {
+        out.kConvention = k != out.units ? std::optional(k) : std::nullopt;
+        return;
+    }
+    bool follows = true;
+    Read(settings, "k_follows_units", "settings", follows);
+    if (follows && k != out.units)
+        Fail("settings.k_follows_units", "true, but k_convention '" + std::string(Name(k)) +
+                                             "' is not the units '" + std::string(Name(out.units)) + "'");
+    out.kConvention = follows ? std::nullopt : std::optional(k);
+}
+
 const json* Section(const json& object, const char* key, const std::string& where) {
     const auto it = object.find(key);
     if (it == object.end()) return nullptr;
@@ -96,7 +115,10 @@ void ReadByQuantity(const json& parent, const char* key, const std::string& wher
 json ToJson(const Scenario& s) {
     json settings = {
         {"units", Name(s.settings.units)},
-        {"k_convention", Name(s.settings.kConvention)},
+        // The convention in force, for any reader, and whether it moves with
+        // the units.
+        {"k_convention", Name(KConventionOf(s.settings))},
+        {"k_follows_units", !s.settings.kConvention.has_value()},
         {"exponents",
          {{"diameter", s.settings.exponents.diameter},
           {"thickness", s.settings.exponents.thickness},
@@ -177,7 +199,7 @@ Scenario FromJson(const json& root) {
     Scenario s;
     if (const json* settings = Section(root, "settings", "")) {
         Read(*settings, "units", "settings", s.settings.units);
-        Read(*settings, "k_convention", "settings", s.settings.kConvention);
+        ReadKConvention(*settings, s.settings);
         if (const json* e = Section(*settings, "exponents", "settings.")) {
             Read(*e, "diameter", "settings.exponents", s.settings.exponents.diameter);
             Read(*e, "thickness", "settings.exponents", s.settings.exponents.thickness);
@@ -299,7 +321,7 @@ std::optional<Scenario> ReadScenario(std::string_view text, std::string& error) 
 std::optional<Settings> ReadSettings(const SettingsSection& section, std::string& error) {
     Settings settings;
     settings.units = section.units;
-    settings.kConvention = section.kConvention;
+    settings.kConvention = KConventionOf(section);
     const std::array<std::pair<const char*, const std::string*>, 4> texts = {{
         {"diameter", &section.exponents.diameter},
         {"thickness", &section.exponents.thickness},

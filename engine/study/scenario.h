@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "quantity/quantities.h"
+#include "engine/core/k_convention.h"
 #include "engine/core/relation.h"
 #include "engine/core/units.h"
 
@@ -36,10 +37,17 @@ struct ExponentTexts {
 
 struct SettingsSection {
     UnitSystem units = UnitSystem::metric;
-    UnitSystem kConvention = UnitSystem::metric;
+    // K's convention when it is set apart from the units (as `--k-units`
+    // sets it); without one it follows the units. KConventionOf says which.
+    std::optional<UnitSystem> kConvention;
     ExponentTexts exponents;
     bool operator==(const SettingsSection&) const = default;
 };
+
+// The K convention the settings give: the one set apart, or the units'.
+inline UnitSystem KConventionOf(const SettingsSection& settings) {
+    return KConventionFor(settings.units, settings.kConvention);
+}
 
 // One row of the Solve tab: the value field's text and the row's unit. The
 // text may carry its own unit ("16 in"), which then wins.

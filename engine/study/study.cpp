@@ -81,6 +81,7 @@ SolveView EvaluateSolve(const SolveSection& solve, const SettingsSection& settin
     view.answerText = SixDigits(view.answer);
     view.result = std::string(Info(unknown).name) + " " + view.answerText;
     if (shown != Unit::none) view.result.append(" ").append(Info(shown).symbol);
+    else view.result += " (" + KConventionLabel(settings->kConvention) + ")";
     view.warnings = solution.warnings;
     view.working = WorkingLines(solution, *settings);
     return view;

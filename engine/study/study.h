@@ -30,7 +30,8 @@ struct SolveView {
     bool solved = false;
     double answer = 0;       // in the solved row's unit
     std::string answerText;  // the answer to six significant digits
-    // "strike 973.836 m/s" when solved; otherwise why not, naming the field.
+    // "strike 973.836 m/s" or "kfactor 2851.71 (imperial K: in, lb, ft/s)"
+    // when solved; otherwise why not, naming the field.
     std::string result;
     std::vector<std::string> warnings;  // classic-range warnings
     std::vector<std::string> working;   // as `solve --working` prints it

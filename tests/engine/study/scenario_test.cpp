@@ -76,11 +76,48 @@ TEST(Scenario, RefusesWhatItCannotReadAndSaysWhere) {
          "compare.shells[0].name: expected a string, got null"},
         {file(R"(, "fit": {"free": {"weight": "yes"}})"), "fit.free.weight: expected true or false"},
         {file(R"(, "tab": 9)"), "tab: expected a whole number from 0 to 3"},
+        {file(R"(, "settings": {"units": "imperial", "k_convention": "metric", "k_follows_units": true})"),
+         "settings.k_follows_units: true, but k_convention 'metric' is not the units 'imperial'"},
+        {file(R"(, "settings": {"k_follows_units": 1})"), "settings.k_follows_units: expected true or false"},
     };
     for (const auto& [text, message] : cases) {
         std::string error;
         EXPECT_FALSE(ReadScenario(text, error)) << text;
         EXPECT_NE(error.find(message), std::string::npos) << text << "\n  gave: " << error;
+    }
+}
+
+TEST(Scenario, KFollowsTheUnitsUnlessSetApartAndAnOlderFileKeepsItsK) {
+    struct Case {
+        const char* settings;
+        std::optional<UnitSystem> apart;  // as read
+        UnitSystem inForce;               // the convention its K is read in
+    };
+    const Case cases[] = {
+        {R"({"units": "imperial"})", std::nullopt, UnitSystem::imperial},
+        {R"({"units": "imperial", "k_convention": "imperial", "k_follows_units": true})", std::nullopt,
+         UnitSystem::imperial},
+        {R"({"units": "metric", "k_convention": "imperial", "k_follows_units": false})", UnitSystem::imperial,
+         UnitSystem::imperial},
+        {R"({"units": "imperial", "k_follows_units": false})", UnitSystem::imperial, UnitSystem::imperial},
+        // Files written before K could follow the units: a convention other
+        // than the units' was set apart, and its K keeps its meaning.
+        {R"({"units": "imperial", "k_convention": "metric"})", UnitSystem::metric, UnitSystem::metric},
+        {R"({"units": "metric", "k_convention": "metric"})", std::nullopt, UnitSystem::metric},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto s =
+            ReadScenario(std::string(R"({"format": "demarre-scenario", "version": 1, "settings": )") + c.settings + "}",
+                         error);
+        ASSERT_TRUE(s) << c.settings << ": " << error;
+        EXPECT_EQ(s->settings.kConvention, c.apart) << c.settings;
+        const auto settings = ReadSettings(s->settings, error);
+        ASSERT_TRUE(settings);
+        EXPECT_EQ(settings->kConvention, c.inForce) << c.settings;
+        // Written out, the convention in force stands for older readers.
+        const std::string written = WriteScenario(*s);
+        EXPECT_NE(written.find("\"k_convention\": \"" + std::string(Name(c.inForce)) + "\""), std::string::npos);
     }
 }
 
