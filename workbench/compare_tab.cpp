@@ -286,6 +286,8 @@ CompareTab::CompareTab(ShellsModel* shells, CompareModel* model, QWidget* parent
     status_->setAccessibleName("Compare status");
     status_->setWordWrap(true);
     form->addRow(status_);
+    warnings_ = NewWarningStrip("compareWarnings", "Compare warnings");
+    form->addRow(warnings_);
     diameterLabel_->setBuddy(diameter_);
     weightLabel_->setBuddy(weight_);
     fixedLabel_->setBuddy(fixed_);
@@ -339,6 +341,7 @@ void CompareTab::ShowModel() {
     const engine::CompareTable& table = model_->Table();
     status_->setText(QString::fromStdString(table.error));
     status_->setVisible(!table.error.empty());
+    ShowWarnings(warnings_, QString::fromStdString(table.tally.WarningSummary()));
     plot::ChartData data;
     if (table.error.empty()) {
         const auto title = [units](Quantity q) {

@@ -111,6 +111,7 @@ private:
     QLineEdit* fixed_;
     QLineEdit* values_;
     QLabel* status_;
+    QLabel* warnings_;
     QTableView* table_;
     ChartPanel* chart_;
 };

@@ -136,18 +136,7 @@ SolveTab::SolveTab(SolveModel* model, QWidget* parent) : Tab(parent), model_(mod
     result_->setFont(big);
     result_->setWordWrap(true);
 
-    // Not a dialog: a strip that comes and goes with the warnings, in the
-    // palette's tooltip colours so that it stands out on any theme.
-    warnings_ = new QLabel;
-    warnings_->setObjectName("warnings");
-    warnings_->setAccessibleName("Warnings");
-    warnings_->setWordWrap(true);
-    warnings_->setAutoFillBackground(true);
-    warnings_->setBackgroundRole(QPalette::ToolTipBase);
-    warnings_->setForegroundRole(QPalette::ToolTipText);
-    warnings_->setMargin(6);
-    warnings_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    warnings_->setFocusPolicy(Qt::StrongFocus);
+    warnings_ = NewWarningStrip("warnings", "Warnings");
 
     working_ = new QPlainTextEdit;
     working_->setObjectName("working");
@@ -210,8 +199,7 @@ void SolveTab::ShowModel() {
     result_->setText(QString::fromStdString(view.result));
     QStringList warnings;
     for (const std::string& warning : view.warnings) warnings << QString::fromStdString(warning);
-    warnings_->setText(warnings.join("\n"));
-    warnings_->setVisible(!warnings.isEmpty());
+    ShowWarnings(warnings_, warnings.join("\n"));
     QStringList working;
     for (const std::string& line : view.working) working << QString::fromStdString(line);
     if (working_->toPlainText() != working.join("\n")) working_->setPlainText(working.join("\n"));

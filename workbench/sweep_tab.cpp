@@ -155,11 +155,14 @@ SweepTab::SweepTab(SweepModel* model, QWidget* parent) : Tab(parent), model_(mod
     status_->setAccessibleName("Sweep status");
     status_->setWordWrap(true);
 
+    warnings_ = NewWarningStrip("sweepWarnings", "Sweep warnings");
+
     auto* left = new QVBoxLayout;
     left->addLayout(form);
     left->addWidget(fixedBox);
     left->addWidget(wide_);
     left->addWidget(status_);
+    left->addWidget(warnings_);
     left->addStretch();
     auto* leftWidget = new QWidget;
     leftWidget->setLayout(left);
@@ -214,6 +217,7 @@ void SweepTab::ShowModel() {
     wide_->setEnabled(section.vary.size() > 1);
     status_->setText(table.error.empty() ? tr("%n row(s)", nullptr, model_->rowCount())
                                          : QString::fromStdString(table.error));
+    ShowWarnings(warnings_, QString::fromStdString(table.tally.WarningSummary()));
 
     chart_->Show(model_->Chart());
 }

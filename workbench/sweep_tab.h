@@ -87,6 +87,7 @@ private:
     std::array<QLineEdit*, engine::kQuantityCount> fixed_{};
     QCheckBox* wide_;
     QLabel* status_;
+    QLabel* warnings_;
     QTableView* table_;
     ChartPanel* chart_;
 };

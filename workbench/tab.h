@@ -10,6 +10,7 @@
 #include "engine/study/scenario.h"
 
 class QAbstractItemModel;
+class QLabel;
 class QAbstractItemView;
 class QModelIndex;
 class QTableView;
@@ -50,6 +51,11 @@ ChartPanel* NewChartPanel(const QString& objectName, const QString& accessibleNa
 // `controlsStretch` of any width gained, the table 2 and the chart 3.
 void PutSideBySide(QWidget* tab, QWidget* controls, QWidget* table, QWidget* chart, int controlsStretch,
                    const QList<int>& sizes);
+
+// A strip of warnings, not a dialog: it shows while it has text (ShowWarnings),
+// in the palette's tooltip colours so that it stands out on any theme.
+QLabel* NewWarningStrip(const QString& objectName, const QString& accessibleName);
+void ShowWarnings(QLabel* strip, const QString& text);
 
 // "metric K" or "imperial K": how a K shown in a tab names the convention
 // it is read in under `settings`, as chart titles name it.

@@ -199,6 +199,7 @@ SweepTable EvaluateSweep(const SweepSection& sweep, const SettingsSection& setti
     table.csv = csv.Header();
     RunSweep(spec, [&](const SweepRow& row) {
         csv.AppendRow(row, table.csv);
+        table.tally.Add(row);
         if (onRow) onRow(row);
         if (row.result.status == Status::solved)
             table.lines[static_cast<std::size_t>(row.index[1])].emplace_back(
@@ -281,6 +282,7 @@ CompareTable EvaluateCompare(const CompareSection& compare,
     }
 
     const PointSolver solver(*settings, Quantity::thickness);
+    const ClassicRanges ranges(*settings);
     table.thickness.reserve(table.points.size());
     for (const double value : table.points) {
         std::vector<double> row;
@@ -288,7 +290,14 @@ CompareTable EvaluateCompare(const CompareSection& compare,
         for (auto& point : given) {
             point[Index(compare.varied)] = {value, table.variedUnit};
             const PointResult result = solver.Solve(point);
-            row.push_back(result.status == Status::solved ? result.value : kNaN);
+            const bool solved = result.status == Status::solved;
+            row.push_back(solved ? result.value : kNaN);
+            std::array<bool, kQuantityCount> outside{};
+            for (const Quantity q : kAllQuantities)
+                outside[Index(q)] = q == Quantity::thickness
+                                        ? solved && ranges.Outside(q, {result.value, table.thicknessUnit})
+                                        : ranges.Outside(q, point[Index(q)]);
+            table.tally.Add(solved, outside);
         }
         table.thickness.push_back(std::move(row));
     }

@@ -71,6 +71,9 @@ struct SweepTable {
     Unit xUnit = Unit::none, yUnit = Unit::none;
     std::vector<std::string> lineNames;  // "angle 30 deg"; one empty name for a single line
     std::vector<std::vector<std::pair<double, double>>> lines;  // solved points only
+    // The points without an answer and those outside the classic ranges,
+    // as `demarre-cli sweep` counts them on standard error.
+    SweepTally tally;
 };
 // `limit` caps the grid's points: a window shows a table, not a data set.
 // `onRow`, when given, sees every row as the table takes it (for a chart).
@@ -89,6 +92,10 @@ struct CompareTable {
     std::vector<std::string> shells;  // the shells' names
     // thickness[point][shell] in thicknessUnit; NaN where there is none.
     std::vector<std::vector<double>> thickness;
+    // Each cell a point of its own: those without an answer, and those with
+    // a value (the shell's, the conditions' or the thickness) outside its
+    // classic range, counted as a sweep counts its points.
+    SweepTally tally;
     // Why there is no table, naming the shell and field; empty when there is.
     std::string error;
 };

@@ -155,6 +155,15 @@ void SolveTabTest::RangeWarningsShowInAStripNotADialog() {
     QVERIFY(w.Result().startsWith("strike "));  // a warning, not a refusal
     w.Enter("diameterValue", "57");
     QVERIFY(!strip->isVisible());
+
+    // In the units of the study, whatever the row's own: as the command
+    // line warns in those of --units.
+    w.Pick("units", "I");
+    w.Enter("diameterValue", "300 mm");
+    QVERIFY(strip->text().startsWith("diameter 11.811 in is outside the classic range 0.787402 to 9.44882 in, "
+                                     "where the relation was fitted: an extrapolation\n"));
+    QVERIFY(strip->text().contains(" ft/s is outside the classic range 656.168 to 3937.01 ft/s"));
+    QVERIFY(!strip->text().contains(" mm") && !strip->text().contains(" m/s"));
 }
 
 void SolveTabTest::ExponentsAndTheirClassicReset() {

@@ -19,10 +19,11 @@ class TablesTest : public QObject {
     QTemporaryDir settings_;
     QTemporaryDir files_;
 
-    static QString Cli(const QStringList& args) {
+    static QString Cli(const QStringList& args, QString* err = nullptr) {
         QProcess cli;
         cli.start(DEMARRE_CLI_PATH, args);
         if (!cli.waitForFinished(30000) || cli.exitCode() != 0) qFatal("demarre-cli failed");
+        if (err) *err = QString::fromUtf8(cli.readAllStandardError());
         return QString::fromUtf8(cli.readAllStandardOutput());
     }
     static void ShowTab(Workbench& w, int index) {
@@ -40,6 +41,7 @@ private slots:
     void AVariedValueAtFaultIsMarkedWhereItIsTyped();
     void APasteOfAnyLengthIsKeptWhole();
     void AnEditElsewhereLeavesTheComparisonAlone();
+    void PointsOutsideTheClassicRangesAreCountedOnTheTab();
 };
 
 void TablesTest::TheSweepTableIsTheCommandLinesCsv() {
@@ -200,6 +202,47 @@ void TablesTest::AnEditElsewhereLeavesTheComparisonAlone() {
     ShowTab(w, 2);
     w.Enter("comparedValues", "500:900:100");
     QCOMPARE(compared.count(), 11);  // one per key
+}
+
+void TablesTest::PointsOutsideTheClassicRangesAreCountedOnTheTab() {
+    Workbench w;
+    QVERIFY(w.Show());
+    ShowTab(w, 1);
+    auto* sweepWarnings = w.Find<QLabel>("sweepWarnings");
+    w.Enter("firstValues", "600:900:100");
+    w.Enter("secondValues", "0,30");
+    w.Enter("fixed_diameter", "75");
+    QVERIFY(!sweepWarnings->isVisible());
+    // 60° lies beyond the classic 45°, and some thicknesses beyond 300 mm:
+    // counted as the command line counts them on standard error.
+    w.Enter("secondValues", "0,30,60");
+    QString err;
+    Cli({"sweep", "--diameter", "75", "--weight", "3.14", "--kfactor", "2400", "--vary", "strike=600:900:100",
+         "--vary", "angle=0,30,60"},
+        &err);
+    QCOMPARE(err, QString("demarre-cli sweep: warning: 4 of 12 points lie outside the classic ranges (angle, "
+                          "thickness): an extrapolation (see the warnings column)\n"));
+    QVERIFY(sweepWarnings->isVisible());
+    QCOMPARE(sweepWarnings->text(), err.section(": warning: ", 1).section(" (see", 0, 0));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);  // a label, never a dialog
+    w.Enter("secondValues", "0,30");
+    QVERIFY(!sweepWarnings->isVisible());
+
+    // A comparison counts every shell at every value as a point: the first
+    // shell takes the common diameter, outside its range at every strike
+    // (and too thin a plate at the slow ones), the second only at 1300 m/s.
+    ShowTab(w, 2);
+    auto* compareWarnings = w.Find<QLabel>("compareWarnings");
+    w.Enter("comparedValues", "400:1200:100");
+    QVERIFY(!compareWarnings->isVisible());
+    w.Enter("comparedValues", "400:1300:100");
+    w.Enter("commonDiameter", "250");
+    QVERIFY(compareWarnings->isVisible());
+    QCOMPARE(compareWarnings->text(),
+             QString("11 of 20 points lie outside the classic ranges (diameter, thickness, strike): an extrapolation"));
+    w.Enter("commonDiameter", "57");
+    QCOMPARE(compareWarnings->text(),
+             QString("2 of 20 points lie outside the classic ranges (strike): an extrapolation"));
 }
 
 QTEST_MAIN(TablesTest)
