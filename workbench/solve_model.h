@@ -36,9 +36,14 @@ public:
     static QStringList UnitSymbols(engine::Quantity q);
 
     engine::Quantity Unknown() const { return document_->Scenario().solve.unknown; }
+    // All six values given and checked, nothing solved.
+    bool Checking() const { return document_->Scenario().solve.check; }
     // Makes `q` the unknown; the row solved until now keeps its answer as
     // its value, to full precision.
     void SetUnknown(engine::Quantity q);
+    // Solves nothing: checks the six values, the answer solved until now
+    // kept as its row's value.
+    void SetCheck();
 
     const engine::SettingsSection& Settings() const { return document_->Scenario().settings; }
     // Switches the study to the system's units: the rows take its units and

@@ -79,9 +79,17 @@ SolveTab::SolveTab(SolveModel* model, QWidget* parent) : Tab(parent), model_(mod
                             SolveModel::UnitSymbols(q).value(item));
         });
     }
+    // Nothing to solve: all six given, the relation checked.
+    check_ = new QRadioButton(tr("C&heck all six values"));
+    check_->setObjectName("checkAll");
+    check_->setAccessibleName("Check all six values");
+    solveFor_->addButton(check_, engine::kQuantityCount);
+    grid->addWidget(check_, engine::kQuantityCount + 1, 1, 1, 3, Qt::AlignRight);
     grid->setColumnStretch(1, 1);
-    connect(solveFor_, &QButtonGroup::idClicked, this,
-            [this](int id) { model_->SetUnknown(static_cast<Quantity>(id)); });
+    connect(solveFor_, &QButtonGroup::idClicked, this, [this](int id) {
+        if (id == engine::kQuantityCount) model_->SetCheck();
+        else model_->SetUnknown(static_cast<Quantity>(id));
+    });
 
     auto* settings = new QGroupBox(tr("Settings"));
     auto* form = new QFormLayout(settings);
@@ -168,7 +176,7 @@ SolveTab::SolveTab(SolveModel* model, QWidget* parent) : Tab(parent), model_(mod
 void SolveTab::ShowModel() {
     for (const Quantity q : engine::kAllQuantities) {
         const Row& row = rows_[engine::Index(q)];
-        const bool solved = model_->Unknown() == q;
+        const bool solved = model_->Unknown() == q && !model_->Checking();
         ShowText(row.value, model_->Index(q, SolveModel::kValue).data().toString());
         row.value->setReadOnly(solved);
         // The answer's field reads as output, not as a field to type in.
@@ -180,6 +188,7 @@ void SolveTab::ShowModel() {
         if (engine::Info(q).kind != engine::Kind::factor) row.unit->setCurrentText(unit);
         row.solveFor->setChecked(solved);
     }
+    check_->setChecked(model_->Checking());
     const engine::SettingsSection& settings = model_->Settings();
     units_->setCurrentIndex(settings.units == engine::UnitSystem::metric ? 0 : 1);
     const QString kName = KConventionName(settings);

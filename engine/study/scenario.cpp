@@ -131,7 +131,7 @@ json ToJson(const Scenario& s) {
         const SolveRow& row = s.solve.rows[Index(q)];
         rows[std::string(Info(q).name)] = {{"text", row.text}, {"unit", Info(row.unit).symbol}};
     }
-    json solve = {{"unknown", Info(s.solve.unknown).name}, {"rows", rows}};
+    json solve = {{"unknown", Info(s.solve.unknown).name}, {"check", s.solve.check}, {"rows", rows}};
 
     json vary = json::array();
     for (const SweepAxis& axis : s.sweep.vary)
@@ -210,6 +210,7 @@ Scenario FromJson(const json& root) {
 
     if (const json* solve = Section(root, "solve", "")) {
         Read(*solve, "unknown", "solve", s.solve.unknown);
+        Read(*solve, "check", "solve", s.solve.check);
         if (const json* rows = Section(*solve, "rows", "solve.")) {
             for (const Quantity q : kAllQuantities) {
                 const std::string name(Info(q).name);

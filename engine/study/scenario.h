@@ -59,6 +59,9 @@ struct SolveRow {
 
 struct SolveSection {
     Quantity unknown = Quantity::strike;
+    // All six given, nothing solved: the relation checked, as `solve --check`
+    // checks it. `unknown` stays, for when solving starts again.
+    bool check = false;
     // The classic window's defaults.
     std::array<SolveRow, kQuantityCount> rows = {{
         {"57", Unit::millimetre},

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "engine/core/check.h"
 #include "engine/fit/fit_file.h"
 #include "engine/fit/fit_report.h"
 
@@ -50,7 +51,7 @@ SolveView EvaluateSolve(const SolveSection& solve, const SettingsSection& settin
     Problem problem;
     std::string firstFault;
     for (const Quantity q : kAllQuantities) {
-        if (q == unknown) continue;
+        if (q == unknown && !solve.check) continue;
         const SolveRow& row = solve.rows[Index(q)];
         std::string error;
         if (auto measure = ReadField(row.text, Info(q).kind, row.unit, error))
@@ -67,11 +68,26 @@ SolveView EvaluateSolve(const SolveSection& solve, const SettingsSection& settin
         return view;
     }
 
+    if (solve.check) {
+        const CheckOutcome check = Check(problem, *settings);
+        if (!check.Ok()) {
+            if (check.field) view.fieldErrors[Index(*check.field)] = check.error;
+            view.result = check.error;
+            return view;
+        }
+        view.checked = true;
+        view.working = CheckLines(check, std::nullopt);
+        view.result = view.working.back();
+        view.warnings = check.warnings;
+        return view;
+    }
+
     const Solution solution = Solve(problem, *settings);
     if (solution.result.status != Status::solved) {
         if (solution.result.status == Status::invalid)
             view.fieldErrors[Index(solution.result.field)] = solution.error;
         view.result = solution.error;
+        if (solution.noAngle) view.working = {NoAngleExplanation(*solution.noAngle)};
         return view;
     }
     const Unit shown = solve.rows[Index(unknown)].unit;

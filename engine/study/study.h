@@ -34,9 +34,14 @@ struct SolveView {
     // when solved; otherwise why not, naming the field.
     std::string result;
     std::vector<std::string> warnings;  // classic-range warnings
-    std::vector<std::string> working;   // as `solve --working` prints it
+    // As `solve --working` prints it; when checking, the check as `solve
+    // --check` prints it; for no angle, why (as `solve` explains it).
+    std::vector<std::string> working;
+    bool checked = false;  // all six given and the relation checked
 };
 
+// Solves the section's unknown, or with `check`, checks all six values:
+// the result is then the verdict, "perforated, with ... to spare".
 SolveView EvaluateSolve(const SolveSection& solve, const SettingsSection& settings);
 
 // The units a value of `kind` may be typed in, in the order of the unit table

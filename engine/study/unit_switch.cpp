@@ -172,12 +172,12 @@ Scenario UnitSwitch::Switch(const Scenario& scenario, UnitSystem units) {
         SolveRow& row = s.solve.rows[Index(q)];
         if (Info(q).kind == Kind::factor) {
             // A K that follows the units takes the new convention's value.
-            if (q != s.solve.unknown) row.text = Field(q, row.text, was, s.settings);
+            if (q != s.solve.unknown || s.solve.check) row.text = Field(q, row.text, was, s.settings);
             continue;
         }
         const Unit unit = DefaultUnit(Info(q).kind, units);
         // The solved row shows its answer in its unit, whatever it holds.
-        if (q != s.solve.unknown) row.text = Value(row.text, Info(q).kind, row.unit, unit);
+        if (q != s.solve.unknown || s.solve.check) row.text = Value(row.text, Info(q).kind, row.unit, unit);
         row.unit = unit;
     }
 

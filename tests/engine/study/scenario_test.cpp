@@ -12,6 +12,7 @@ Scenario Unusual() {
     s.settings.exponents.obliquity = "1.5";
     s.settings.exponents.weight = "0.5x";  // half-typed text is kept as it is
     s.solve.unknown = Quantity::angle;
+    s.solve.check = true;
     s.solve.rows[Index(Quantity::diameter)] = {"16", Unit::inch};
     s.solve.rows[Index(Quantity::strike)] = {"2500 ft/s", Unit::foot_per_second};
     s.sweep.unknown = Quantity::kfactor;
