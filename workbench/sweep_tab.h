@@ -47,6 +47,7 @@ public:
     void SetSecondAxis(bool on);
     void SetFixed(engine::Quantity q, const QString& text);
     void SetWide(bool wide);
+    void SetPaired(bool paired);
 
 signals:
     void evaluated();
@@ -85,6 +86,7 @@ private:
     std::array<QLineEdit*, 2> axisValues_{};
     std::array<QLabel*, engine::kQuantityCount> fixedLabels_{};
     std::array<QLineEdit*, engine::kQuantityCount> fixed_{};
+    QComboBox* pairing_;
     QCheckBox* wide_;
     QLabel* status_;
     QLabel* warnings_;

@@ -139,7 +139,8 @@ json ToJson(const Scenario& s) {
     json sweep = {{"unknown", Info(s.sweep.unknown).name},
                   {"values", ByQuantity(s.sweep.values)},
                   {"vary", vary},
-                  {"wide", s.sweep.wide}};
+                  {"wide", s.sweep.wide},
+                  {"paired", s.sweep.paired}};
 
     json shells = json::array();
     for (const Shell& shell : s.compare.shells)
@@ -237,6 +238,7 @@ Scenario FromJson(const json& root) {
     if (const json* sweep = Section(root, "sweep", "")) {
         Read(*sweep, "unknown", "sweep", s.sweep.unknown);
         Read(*sweep, "wide", "sweep", s.sweep.wide);
+        Read(*sweep, "paired", "sweep", s.sweep.paired);
         ReadByQuantity(*sweep, "values", "sweep", s.sweep.values);
         if (const json* vary = Array(*sweep, "vary", "sweep")) {
             if (vary->empty() || vary->size() > 2)

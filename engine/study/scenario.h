@@ -113,7 +113,10 @@ struct SweepSection {
     // entries of the unknown and of the varied quantities are not used.
     std::array<std::string, kQuantityCount> values = {"57", "3.14", "0", "114", "2400", "800"};
     std::vector<SweepAxis> vary = {{Quantity::strike, "500:1000:50"}, {Quantity::angle, "0,30,45"}};
-    bool wide = false;  // with two axes: one column per value of the second
+    bool wide = false;  // with two crossed axes: one column per value of the second
+    // Two axes paired value by value (a velocity with its own angle), as
+    // `sweep --zip` pairs them, instead of crossed.
+    bool paired = false;
     bool operator==(const SweepSection&) const = default;
 };
 

@@ -145,6 +145,8 @@ SweepReading ReadSweep(const SweepSection& sweep, const SettingsSection& section
     }
     SweepSpec spec;
     spec.settings = *settings;
+    // One axis has nothing to pair with: it is swept alone.
+    spec.paired = sweep.paired && sweep.vary.size() > 1;
     std::array<bool, kQuantityCount> varied{};
     for (const SweepAxis& axis : sweep.vary) {
         const AxisParse parse =
@@ -168,7 +170,7 @@ SweepReading ReadSweep(const SweepSection& sweep, const SettingsSection& section
         spec.fixed[Index(q)] = *measure;
     }
     std::optional<SweepFault> check = CheckSweep(spec);
-    if (!check && sweep.wide && spec.axes.size() == 2) check = CheckWide(spec);
+    if (!check && sweep.wide && spec.axes.size() == 2 && !spec.paired) check = CheckWide(spec);
     if (check) {
         fault = AsValueFault(*check);
         return reading;
@@ -187,7 +189,8 @@ SweepTable EvaluateSweep(const SweepSection& sweep, const SettingsSection& setti
         return table;
     }
     const SweepSpec& spec = *reading.spec;
-    const bool two = spec.axes.size() > 1;
+    // Crossed, a line per value of the second axis; paired, one line.
+    const bool two = spec.axes.size() > 1 && !spec.paired;
     const std::int64_t lineCount = two ? spec.axes[1].Size() : 1;
     if (spec.axes[0].Size() > limit / lineCount) {
         table.error = "more than " + std::to_string(limit) +

@@ -71,7 +71,8 @@ struct SweepTable {
     std::optional<Quantity> field;  // a fixed value at fault
     std::string csv;                // exactly as `demarre-cli sweep` writes it
     // The solved quantity against the first varied one, one line per value
-    // of the second (or a single line), in the answer units.
+    // of the second (or a single line, with one axis or paired ones), in the
+    // answer units.
     Quantity x = Quantity::strike, y = Quantity::thickness;
     Unit xUnit = Unit::none, yUnit = Unit::none;
     std::vector<std::string> lineNames;  // "angle 30 deg"; one empty name for a single line

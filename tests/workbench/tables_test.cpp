@@ -2,6 +2,7 @@
 // table is the command line's CSV for the same values, shells are added,
 // duplicated, moved and removed, and Copy and Export give what is shown.
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QSignalSpy>
 #include <QFile>
@@ -42,6 +43,7 @@ private slots:
     void APasteOfAnyLengthIsKeptWhole();
     void AnEditElsewhereLeavesTheComparisonAlone();
     void PointsOutsideTheClassicRangesAreCountedOnTheTab();
+    void PairedValuesGoValueByValueAsSweepZipPairsThem();
 };
 
 void TablesTest::TheSweepTableIsTheCommandLinesCsv() {
@@ -243,6 +245,33 @@ void TablesTest::PointsOutsideTheClassicRangesAreCountedOnTheTab() {
     w.Enter("commonDiameter", "57");
     QCOMPARE(compareWarnings->text(),
              QString("2 of 20 points lie outside the classic ranges (strike): an extrapolation"));
+}
+
+void TablesTest::PairedValuesGoValueByValueAsSweepZipPairsThem() {
+    Workbench w;
+    QVERIFY(w.Show());
+    ShowTab(w, 1);
+    auto* table = w.Find<QTableView>("sweepTable");
+    w.Enter("firstValues", "600,800,900");
+    QCOMPARE(table->model()->rowCount(), 9);  // crossed: 3 × 3
+    w.Pick("sweepPairing", "P");
+    QVERIFY(!w.Find<QCheckBox>("wide")->isEnabled());
+    QCOMPARE(Cells(table->model()), Cli({"sweep", "--diameter", "57", "--weight", "3.14", "--kfactor", "2400",
+                                         "--vary", "strike=600,800,900", "--vary", "angle=0,30,45", "--zip"}));
+    QCOMPARE(table->model()->rowCount(), 3);
+    // Lists of unequal length cannot be paired: the tab says so.
+    w.Enter("firstValues", "600,800");
+    QCOMPARE(w.Text("sweepStatus"), QString("paired quantities need as many values each: strike has 2, angle 3"));
+    w.Enter("firstValues", "600,800,900");
+
+    // Kept in the study.
+    const QString path = files_.filePath("paired.demarre.json");
+    QVERIFY(w.window->SaveTo(path));
+    Workbench again;
+    QVERIFY(again.Show());
+    QVERIFY(again.window->Open(path));
+    QCOMPARE(again.Text("sweepPairing"), QString("Paired (value by value)"));
+    QCOMPARE(again.Find<QTableView>("sweepTable")->model()->rowCount(), 3);
 }
 
 QTEST_MAIN(TablesTest)

@@ -17,6 +17,7 @@ Scenario Unusual() {
     s.solve.rows[Index(Quantity::strike)] = {"2500 ft/s", Unit::foot_per_second};
     s.sweep.unknown = Quantity::kfactor;
     s.sweep.vary = {{Quantity::thickness, "10in,12in"}};
+    s.sweep.paired = true;
     s.compare.varied = Quantity::angle;
     s.compare.fixed = "800 m/s";
     s.compare.shells = {{"a \"quoted\", name", "", "7", ""}, {"ünïcode", "3 in", "", "1800"}};
