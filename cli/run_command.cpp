@@ -138,7 +138,7 @@ int RunScenarioCommand(int argc, const char* const* argv) {
         written = sink.Write(engine::CompareCsv(*compare, numbers.digits));
     } else {
         // Streamed a block at a time, as sweep does: memory stays flat.
-        const bool wide = scenario->sweep.wide && sweep->spec->axes.size() > 1;
+        const bool wide = scenario->sweep.wide && sweep->spec->axes.size() > 1 && !sweep->spec->paired;
         engine::SweepCsv csv(*sweep->spec, wide, numbers.digits);
         std::string block = csv.Header();
         engine::RunSweep(*sweep->spec, [&](const engine::SweepRow& row) {

@@ -116,7 +116,7 @@ QVariant ShellsModel::headerData(int section, Qt::Orientation orientation, int r
         case kWeight:
             return tr("Weight (%1)").arg(Symbol(Quantity::weight, units));
         default:
-            return tr("K factor");
+            return tr("K factor (%1)").arg(KConventionName(document_->Scenario().settings));
     }
 }
 
@@ -266,7 +266,9 @@ CompareTab::CompareTab(ShellsModel* shells, CompareModel* model, QWidget* parent
     weightLabel_ = new QLabel;
     form->addRow(diameterLabel_, diameter_);
     form->addRow(weightLabel_, weight_);
-    form->addRow(tr("K factor:"), kfactor_);
+    kfactorLabel_ = new QLabel;
+    kfactorLabel_->setBuddy(kfactor_);
+    form->addRow(kfactorLabel_, kfactor_);
     varied_ = new QComboBox;
     varied_->setObjectName("comparedVaried");
     varied_->setAccessibleName("Conditions");
@@ -284,6 +286,8 @@ CompareTab::CompareTab(ShellsModel* shells, CompareModel* model, QWidget* parent
     status_->setAccessibleName("Compare status");
     status_->setWordWrap(true);
     form->addRow(status_);
+    warnings_ = NewWarningStrip("compareWarnings", "Compare warnings");
+    form->addRow(warnings_);
     diameterLabel_->setBuddy(diameter_);
     weightLabel_->setBuddy(weight_);
     fixedLabel_->setBuddy(fixed_);
@@ -324,6 +328,7 @@ void CompareTab::ShowModel() {
     ShowText(kfactor_, QString::fromStdString(c.kfactor));
     diameterLabel_->setText(tr("Diameter (%1):").arg(Symbol(Quantity::diameter, units)));
     weightLabel_->setText(tr("Weight (%1):").arg(Symbol(Quantity::weight, units)));
+    kfactorLabel_->setText(tr("K factor (%1):").arg(KConventionName(model_->Settings())));
     varied_->setCurrentIndex(c.varied == Quantity::strike ? 0 : 1);
     const Quantity fixed = c.varied == Quantity::strike ? Quantity::angle : Quantity::strike;
     fixedLabel_->setText(c.varied == Quantity::strike
@@ -336,6 +341,7 @@ void CompareTab::ShowModel() {
     const engine::CompareTable& table = model_->Table();
     status_->setText(QString::fromStdString(table.error));
     status_->setVisible(!table.error.empty());
+    ShowWarnings(warnings_, QString::fromStdString(table.tally.WarningSummary()));
     plot::ChartData data;
     if (table.error.empty()) {
         const auto title = [units](Quantity q) {
@@ -350,7 +356,7 @@ void CompareTab::ShowModel() {
         data.title = "thickness perforated against " + std::string(engine::Info(table.varied).name) + " at " +
                      std::string(engine::Info(table.fixed).name) + " " + engine::SixDigits(table.fixedValue) + " " +
                      std::string(engine::Info(table.fixedUnit).symbol) + ", by shell (" +
-                     std::string(engine::Name(model_->Settings().kConvention)) + " K)";
+                     std::string(engine::Name(engine::KConventionOf(model_->Settings()))) + " K)";
         for (std::size_t s = 0; s < table.shells.size(); ++s) {
             plot::ChartSeries series;
             series.name = table.shells[s];

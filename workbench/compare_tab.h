@@ -105,11 +105,13 @@ private:
     QLineEdit* kfactor_;
     QLabel* diameterLabel_;
     QLabel* weightLabel_;
+    QLabel* kfactorLabel_;
     QComboBox* varied_;
     QLabel* fixedLabel_;
     QLineEdit* fixed_;
     QLineEdit* values_;
     QLabel* status_;
+    QLabel* warnings_;
     QTableView* table_;
     ChartPanel* chart_;
 };

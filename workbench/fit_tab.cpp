@@ -227,7 +227,7 @@ void FitTab::ShowModel() {
     const engine::SettingsSection& s = model_->Settings();
     columnUnits_->setCurrentIndex(section.columnUnits == engine::UnitSystem::metric ? 0 : 1);
     settings_->setText(tr("%1 K; given exponents %2. (Set on the Solve tab.)")
-                           .arg(QString::fromUtf8(engine::Name(s.kConvention).data()), Exponents(s.exponents)));
+                           .arg(QString::fromUtf8(engine::Name(engine::KConventionOf(s)).data()), Exponents(s.exponents)));
     status_->setText(section.csv.empty()          ? tr("Open a CSV file of observed strikes, or drop one on the window.")
                      : !view.error.empty()        ? QString::fromStdString(view.error)
                      : view.result.rowsUsed == 1 ? tr("1 row used")

@@ -54,7 +54,7 @@ QVariant SolveModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     const auto q = static_cast<Quantity>(index.row());
     const engine::SolveRow& row = document_->Scenario().solve.rows[index.row()];
-    const bool solved = q == Unknown();
+    const bool solved = q == Unknown() && !Checking();
     switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole:
@@ -79,7 +79,7 @@ bool SolveModel::setData(const QModelIndex& index, const QVariant& value, int ro
     const auto q = static_cast<Quantity>(index.row());
     engine::SolveRow& row = document_->Edit().solve.rows[index.row()];
     if (index.column() == kValue) {
-        if (q == Unknown()) return false;
+        if (q == Unknown() && !Checking()) return false;
         const std::string text = value.toString().toStdString();
         if (text == row.text) return true;
         row.text = text;
@@ -89,7 +89,7 @@ bool SolveModel::setData(const QModelIndex& index, const QVariant& value, int ro
         if (*unit == row.unit) return true;
         // The solved row's answer converts by itself; a given value is
         // converted so that it stays the same quantity.
-        if (q != Unknown())
+        if (q != Unknown() || Checking())
             row.text = document_->Conversions().Value(row.text, engine::Info(q).kind, row.unit, *unit);
         row.unit = *unit;
     }
@@ -102,7 +102,7 @@ Qt::ItemFlags SolveModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const auto q = static_cast<Quantity>(index.row());
     const bool fixedUnit = index.column() == kUnit && engine::Info(q).kind == engine::Kind::factor;
-    if (!(index.column() == kValue && q == Unknown()) && !fixedUnit) flags |= Qt::ItemIsEditable;
+    if (!(index.column() == kValue && q == Unknown() && !Checking()) && !fixedUnit) flags |= Qt::ItemIsEditable;
     return flags;
 }
 
@@ -114,11 +114,21 @@ QVariant SolveModel::headerData(int section, Qt::Orientation orientation, int ro
 }
 
 void SolveModel::SetUnknown(Quantity q) {
-    if (q == Unknown()) return;
+    if (q == Unknown() && !Checking()) return;
     engine::Scenario& s = document_->Edit();
     if (view_.solved)
         s.solve.rows[engine::Index(Unknown())].text = engine::ShortestDecimal(view_.answer);
     s.solve.unknown = q;
+    s.solve.check = false;
+    Edited();
+}
+
+void SolveModel::SetCheck() {
+    if (Checking()) return;
+    engine::Scenario& s = document_->Edit();
+    if (view_.solved)
+        s.solve.rows[engine::Index(Unknown())].text = engine::ShortestDecimal(view_.answer);
+    s.solve.check = true;
     Edited();
 }
 
@@ -129,7 +139,7 @@ void SolveModel::SetUnits(engine::UnitSystem system) {
     Edited();
 }
 
-void SolveModel::SetKConvention(engine::UnitSystem system) {
+void SolveModel::SetKConvention(std::optional<engine::UnitSystem> system) {
     if (Settings().kConvention == system) return;
     document_->Edit().settings.kConvention = system;
     Edited();

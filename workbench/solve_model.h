@@ -36,15 +36,22 @@ public:
     static QStringList UnitSymbols(engine::Quantity q);
 
     engine::Quantity Unknown() const { return document_->Scenario().solve.unknown; }
+    // All six values given and checked, nothing solved.
+    bool Checking() const { return document_->Scenario().solve.check; }
     // Makes `q` the unknown; the row solved until now keeps its answer as
     // its value, to full precision.
     void SetUnknown(engine::Quantity q);
+    // Solves nothing: checks the six values, the answer solved until now
+    // kept as its row's value.
+    void SetCheck();
 
     const engine::SettingsSection& Settings() const { return document_->Scenario().settings; }
     // Switches the study to the system's units: the rows take its units and
     // every value on every tab is converted, so no answer changes.
     void SetUnits(engine::UnitSystem system);
-    void SetKConvention(engine::UnitSystem system);
+    // Sets K's convention apart from the units, or (nothing) lets it follow
+    // them. The K typed keeps its number: this says which K it is.
+    void SetKConvention(std::optional<engine::UnitSystem> system);
     // `which`: 0 diameter, 1 thickness, 2 weight, 3 obliquity.
     void SetExponent(int which, const QString& text);
     QString Exponent(int which) const;

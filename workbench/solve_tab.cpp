@@ -58,10 +58,7 @@ SolveTab::SolveTab(SolveModel* model, QWidget* parent) : Tab(parent), model_(mod
         row.unit->setObjectName(Name(q) + "Unit");
         row.unit->setAccessibleName(Label(q) + " unit");
         row.unit->addItems(SolveModel::UnitSymbols(q));
-        if (engine::Info(q).kind == engine::Kind::factor) {
-            row.unit->setItemText(0, tr("(none)"));
-            row.unit->setEnabled(false);
-        }
+        if (engine::Info(q).kind == engine::Kind::factor) row.unit->setEnabled(false);
         row.solveFor = new QRadioButton;
         row.solveFor->setObjectName(Name(q) + "SolveFor");
         row.solveFor->setAccessibleName("Solve for " + Label(q));
@@ -82,9 +79,17 @@ SolveTab::SolveTab(SolveModel* model, QWidget* parent) : Tab(parent), model_(mod
                             SolveModel::UnitSymbols(q).value(item));
         });
     }
+    // Nothing to solve: all six given, the relation checked.
+    check_ = new QRadioButton(tr("C&heck all six values"));
+    check_->setObjectName("checkAll");
+    check_->setAccessibleName("Check all six values");
+    solveFor_->addButton(check_, engine::kQuantityCount);
+    grid->addWidget(check_, engine::kQuantityCount + 1, 1, 1, 3, Qt::AlignRight);
     grid->setColumnStretch(1, 1);
-    connect(solveFor_, &QButtonGroup::idClicked, this,
-            [this](int id) { model_->SetUnknown(static_cast<Quantity>(id)); });
+    connect(solveFor_, &QButtonGroup::idClicked, this, [this](int id) {
+        if (id == engine::kQuantityCount) model_->SetCheck();
+        else model_->SetUnknown(static_cast<Quantity>(id));
+    });
 
     auto* settings = new QGroupBox(tr("Settings"));
     auto* form = new QFormLayout(settings);
@@ -96,7 +101,8 @@ SolveTab::SolveTab(SolveModel* model, QWidget* parent) : Tab(parent), model_(mod
     kConvention_ = new QComboBox;
     kConvention_->setObjectName("kConvention");
     kConvention_->setAccessibleName("K convention");
-    kConvention_->addItems({tr("Metric (dm, kg, m/s)"), tr("Imperial (in, lb, ft/s)")});
+    // The first entry names the convention it gives (ShowModel).
+    kConvention_->addItems({tr("Follows the units"), tr("Metric (dm, kg, m/s)"), tr("Imperial (in, lb, ft/s)")});
     form->addRow(tr("&K convention:"), kConvention_);
     const std::array<std::pair<const char*, QString>, 4> exponentNames = {{
         {"diameterExponent", tr("Diameter exponent")},
@@ -122,8 +128,9 @@ SolveTab::SolveTab(SolveModel* model, QWidget* parent) : Tab(parent), model_(mod
         model_->SetUnits(item == 0 ? engine::UnitSystem::metric : engine::UnitSystem::imperial);
     });
     connect(kConvention_, &QComboBox::activated, this, [this](int item) {
-        model_->SetKConvention(item == 0 ? engine::UnitSystem::metric
-                                         : engine::UnitSystem::imperial);
+        model_->SetKConvention(item == 0   ? std::nullopt
+                               : item == 1 ? std::optional(engine::UnitSystem::metric)
+                                           : std::optional(engine::UnitSystem::imperial));
     });
 
     result_ = new QLabel;
@@ -137,18 +144,7 @@ SolveTab::SolveTab(SolveModel* model, QWidget* parent) : Tab(parent), model_(mod
     result_->setFont(big);
     result_->setWordWrap(true);
 
-    // Not a dialog: a strip that comes and goes with the warnings, in the
-    // palette's tooltip colours so that it stands out on any theme.
-    warnings_ = new QLabel;
-    warnings_->setObjectName("warnings");
-    warnings_->setAccessibleName("Warnings");
-    warnings_->setWordWrap(true);
-    warnings_->setAutoFillBackground(true);
-    warnings_->setBackgroundRole(QPalette::ToolTipBase);
-    warnings_->setForegroundRole(QPalette::ToolTipText);
-    warnings_->setMargin(6);
-    warnings_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    warnings_->setFocusPolicy(Qt::StrongFocus);
+    warnings_ = NewWarningStrip("warnings", "Warnings");
 
     working_ = new QPlainTextEdit;
     working_->setObjectName("working");
@@ -180,7 +176,7 @@ SolveTab::SolveTab(SolveModel* model, QWidget* parent) : Tab(parent), model_(mod
 void SolveTab::ShowModel() {
     for (const Quantity q : engine::kAllQuantities) {
         const Row& row = rows_[engine::Index(q)];
-        const bool solved = model_->Unknown() == q;
+        const bool solved = model_->Unknown() == q && !model_->Checking();
         ShowText(row.value, model_->Index(q, SolveModel::kValue).data().toString());
         row.value->setReadOnly(solved);
         // The answer's field reads as output, not as a field to type in.
@@ -192,9 +188,14 @@ void SolveTab::ShowModel() {
         if (engine::Info(q).kind != engine::Kind::factor) row.unit->setCurrentText(unit);
         row.solveFor->setChecked(solved);
     }
+    check_->setChecked(model_->Checking());
     const engine::SettingsSection& settings = model_->Settings();
     units_->setCurrentIndex(settings.units == engine::UnitSystem::metric ? 0 : 1);
-    kConvention_->setCurrentIndex(settings.kConvention == engine::UnitSystem::metric ? 0 : 1);
+    const QString kName = KConventionName(settings);
+    kConvention_->setItemText(0, tr("Follows the units (%1)").arg(kName));
+    kConvention_->setCurrentIndex(!settings.kConvention ? 0 : *settings.kConvention == engine::UnitSystem::metric ? 1 : 2);
+    // K has no unit; its row names the convention it is read in.
+    rows_[engine::Index(Quantity::kfactor)].unit->setItemText(0, kName);
     const engine::SolveView& view = model_->View();
     for (int i = 0; i < 4; ++i) {
         ShowText(exponents_[i], model_->Exponent(i));
@@ -207,8 +208,7 @@ void SolveTab::ShowModel() {
     result_->setText(QString::fromStdString(view.result));
     QStringList warnings;
     for (const std::string& warning : view.warnings) warnings << QString::fromStdString(warning);
-    warnings_->setText(warnings.join("\n"));
-    warnings_->setVisible(!warnings.isEmpty());
+    ShowWarnings(warnings_, warnings.join("\n"));
     QStringList working;
     for (const std::string& line : view.working) working << QString::fromStdString(line);
     if (working_->toPlainText() != working.join("\n")) working_->setPlainText(working.join("\n"));

@@ -34,6 +34,7 @@ private:
     };
     std::array<Row, engine::kQuantityCount> rows_{};
     QButtonGroup* solveFor_;
+    QRadioButton* check_;
     QComboBox* units_;
     QComboBox* kConvention_;
     std::array<QLineEdit*, 4> exponents_{};

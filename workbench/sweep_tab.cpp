@@ -76,6 +76,12 @@ void SweepModel::SetFixed(Quantity q, const QString& text) {
     document_->Changed();
 }
 
+void SweepModel::SetPaired(bool paired) {
+    if (Section().paired == paired) return;
+    document_->Edit().sweep.paired = paired;
+    document_->Changed();
+}
+
 void SweepModel::SetWide(bool wide) {
     if (Section().wide == wide) return;
     document_->Edit().sweep.wide = wide;
@@ -145,6 +151,15 @@ SweepTab::SweepTab(SweepModel* model, QWidget* parent) : Tab(parent), model_(mod
                 [this, q](const QString& text) { model_->SetFixed(q, text); });
     }
 
+    // Crossed: every value of the first with every value of the second;
+    // paired: the i-th with the i-th, as sweep --zip pairs them.
+    pairing_ = new QComboBox;
+    pairing_->setObjectName("sweepPairing");
+    pairing_->setAccessibleName("Combine the varied values");
+    pairing_->addItems({tr("Crossed (every value with every other)"), tr("Paired (value by value)")});
+    form->addRow(tr("&Combine:"), pairing_);
+    connect(pairing_, &QComboBox::activated, this, [this](int item) { model_->SetPaired(item == 1); });
+
     wide_ = new QCheckBox(tr("&Wide table (a column per second value)"));
     wide_->setObjectName("wide");
     wide_->setAccessibleName("Wide table");
@@ -155,11 +170,14 @@ SweepTab::SweepTab(SweepModel* model, QWidget* parent) : Tab(parent), model_(mod
     status_->setAccessibleName("Sweep status");
     status_->setWordWrap(true);
 
+    warnings_ = NewWarningStrip("sweepWarnings", "Sweep warnings");
+
     auto* left = new QVBoxLayout;
     left->addLayout(form);
     left->addWidget(fixedBox);
     left->addWidget(wide_);
     left->addWidget(status_);
+    left->addWidget(warnings_);
     left->addStretch();
     auto* leftWidget = new QWidget;
     leftWidget->setLayout(left);
@@ -202,18 +220,21 @@ void SweepTab::ShowModel() {
         fixed_[i]->setEnabled(given);
         MarkField(fixed_[i], given && table.field == q ? QString::fromStdString(table.error) : QString());
         const engine::Unit unit = engine::DefaultUnit(engine::Info(q).kind, model_->Units());
-        const QString suffix = unit == engine::Unit::none
-                                   ? QString()
-                                   : QString(" (%1)").arg(engine::Info(unit).symbol.data());
+        const QString suffix = QString(" (%1)").arg(unit == engine::Unit::none
+                                                        ? KConventionName(model_->Settings())
+                                                        : QString(engine::Info(unit).symbol.data()));
         fixedLabels_[i]->setText(Label(q) + suffix + ":" +
                                  (given                  ? ""
                                   : q == section.unknown ? tr(" solved")
                                                          : tr(" varied")));
     }
+    pairing_->setCurrentIndex(section.paired ? 1 : 0);
+    pairing_->setEnabled(section.vary.size() > 1);
     wide_->setChecked(section.wide);
-    wide_->setEnabled(section.vary.size() > 1);
+    wide_->setEnabled(section.vary.size() > 1 && !section.paired);
     status_->setText(table.error.empty() ? tr("%n row(s)", nullptr, model_->rowCount())
                                          : QString::fromStdString(table.error));
+    ShowWarnings(warnings_, QString::fromStdString(table.tally.WarningSummary()));
 
     chart_->Show(model_->Chart());
 }

@@ -39,6 +39,7 @@ public:
     // The chart `demarre-cli sweep --plot` draws for the same values.
     const plot::ChartData& Chart() const { return chart_; }
     engine::UnitSystem Units() const { return document_->Scenario().settings.units; }
+    const engine::SettingsSection& Settings() const { return document_->Scenario().settings; }
 
     void SetUnknown(engine::Quantity q);
     // `axis` 0 or 1; a second axis can be switched off.
@@ -46,6 +47,7 @@ public:
     void SetSecondAxis(bool on);
     void SetFixed(engine::Quantity q, const QString& text);
     void SetWide(bool wide);
+    void SetPaired(bool paired);
 
 signals:
     void evaluated();
@@ -84,8 +86,10 @@ private:
     std::array<QLineEdit*, 2> axisValues_{};
     std::array<QLabel*, engine::kQuantityCount> fixedLabels_{};
     std::array<QLineEdit*, engine::kQuantityCount> fixed_{};
+    QComboBox* pairing_;
     QCheckBox* wide_;
     QLabel* status_;
+    QLabel* warnings_;
     QTableView* table_;
     ChartPanel* chart_;
 };

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -13,6 +14,30 @@
 #include "workbench/csv_table_model.h"
 
 namespace demarre::workbench {
+
+QLabel* NewWarningStrip(const QString& objectName, const QString& accessibleName) {
+    auto* strip = new QLabel;
+    strip->setObjectName(objectName);
+    strip->setAccessibleName(accessibleName);
+    strip->setWordWrap(true);
+    strip->setAutoFillBackground(true);
+    strip->setBackgroundRole(QPalette::ToolTipBase);
+    strip->setForegroundRole(QPalette::ToolTipText);
+    strip->setMargin(6);
+    strip->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    strip->setFocusPolicy(Qt::StrongFocus);
+    strip->hide();
+    return strip;
+}
+
+void ShowWarnings(QLabel* strip, const QString& text) {
+    strip->setText(text);
+    strip->setVisible(!text.isEmpty());
+}
+
+QString KConventionName(const engine::SettingsSection& settings) {
+    return QString::fromUtf8(engine::Name(engine::KConventionOf(settings)).data()) + " K";
+}
 
 QString TableOrChartFilters() {
     return Tab::tr("CSV table (*.csv);;PNG chart (*.png);;SVG chart (*.svg)");

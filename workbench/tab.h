@@ -7,7 +7,10 @@
 
 #include <string>
 
+#include "engine/study/scenario.h"
+
 class QAbstractItemModel;
+class QLabel;
 class QAbstractItemView;
 class QModelIndex;
 class QTableView;
@@ -48,6 +51,15 @@ ChartPanel* NewChartPanel(const QString& objectName, const QString& accessibleNa
 // `controlsStretch` of any width gained, the table 2 and the chart 3.
 void PutSideBySide(QWidget* tab, QWidget* controls, QWidget* table, QWidget* chart, int controlsStretch,
                    const QList<int>& sizes);
+
+// A strip of warnings, not a dialog: it shows while it has text (ShowWarnings),
+// in the palette's tooltip colours so that it stands out on any theme.
+QLabel* NewWarningStrip(const QString& objectName, const QString& accessibleName);
+void ShowWarnings(QLabel* strip, const QString& text);
+
+// "metric K" or "imperial K": how a K shown in a tab names the convention
+// it is read in under `settings`, as chart titles name it.
+QString KConventionName(const engine::SettingsSection& settings);
 
 // Writes `text` to the file at `path`, whole or not at all and never over
 // anything but a regular file (plot/file_output.h); returns why not on failure.

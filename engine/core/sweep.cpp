@@ -212,12 +212,17 @@ bool SweepRow::Warned() const {
     return false;
 }
 
-void SweepTally::Add(const SweepRow& row) {
+void SweepTally::Add(const SweepRow& row) { Add(row.result.status == Status::solved, row.outside); }
+
+void SweepTally::Add(bool answered, const std::array<bool, kQuantityCount>& out) {
     ++points;
-    if (row.result.status != Status::solved) ++unanswered;
-    if (!row.Warned()) return;
-    ++warned;
-    for (int q = 0; q < kQuantityCount; ++q) outside[q] += row.outside[q];
+    if (!answered) ++unanswered;
+    bool warnedHere = false;
+    for (int q = 0; q < kQuantityCount; ++q) {
+        outside[q] += out[q];
+        warnedHere = warnedHere || out[q];
+    }
+    warned += warnedHere;
 }
 
 std::string SweepTally::WarningSummary() const {

@@ -121,6 +121,9 @@ struct SweepTally {
     std::int64_t warned = 0;  // points with a value outside its classic range
     std::array<std::int64_t, kQuantityCount> outside{};  // points outside, per quantity
     void Add(const SweepRow& row);
+    // A point solved elsewhere (a comparison's): whether it has an answer,
+    // and which values lie outside their classic range.
+    void Add(bool answered, const std::array<bool, kQuantityCount>& outside);
     // "3 of 12 points lie outside the classic ranges (angle, strike): an
     // extrapolation"; empty when none does.
     std::string WarningSummary() const;

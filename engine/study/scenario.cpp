@@ -56,6 +56,25 @@ void Read(const json& object, const char* key, const std::string& where, UnitSys
     out = *system;
 }
 
+// K's convention follows the units unless set apart. A file from before
+// "k_follows_units" was written holds only the convention in force: one
+// other than the units' was set apart, and stays so, so that its K values
+// keep their meaning.
+void ReadKConvention(const json& settings, SettingsSection& out) {
+    UnitSystem k = out.units;
+    Read(settings, "k_convention", "settings", k);
+    if (!settings.contains("k_follows_units")) {
+        out.kConvention = k != out.units ? std::optional(k) : std::nullopt;
+        return;
+    }
+    bool follows = true;
+    Read(settings, "k_follows_units", "settings", follows);
+    if (follows && k != out.units)
+        Fail("settings.k_follows_units", "true, but k_convention '" + std::string(Name(k)) +
+                                             "' is not the units '" + std::string(Name(out.units)) + "'");
+    out.kConvention = follows ? std::nullopt : std::optional(k);
+}
+
 const json* Section(const json& object, const char* key, const std::string& where) {
     const auto it = object.find(key);
     if (it == object.end()) return nullptr;
@@ -151,7 +170,10 @@ void ReadRange(const json& section, RangeSection& r) {
 json ToJson(const Scenario& s) {
     json settings = {
         {"units", Name(s.settings.units)},
-        {"k_convention", Name(s.settings.kConvention)},
+        // The convention in force, for any reader, and whether it moves with
+        // the units.
+        {"k_convention", Name(KConventionOf(s.settings))},
+        {"k_follows_units", !s.settings.kConvention.has_value()},
         {"exponents",
          {{"diameter", s.settings.exponents.diameter},
           {"thickness", s.settings.exponents.thickness},
@@ -164,7 +186,7 @@ json ToJson(const Scenario& s) {
         const SolveRow& row = s.solve.rows[Index(q)];
         rows[std::string(Info(q).name)] = {{"text", row.text}, {"unit", Info(row.unit).symbol}};
     }
-    json solve = {{"unknown", Info(s.solve.unknown).name}, {"rows", rows}};
+    json solve = {{"unknown", Info(s.solve.unknown).name}, {"check", s.solve.check}, {"rows", rows}};
 
     json vary = json::array();
     for (const SweepAxis& axis : s.sweep.vary)
@@ -172,7 +194,8 @@ json ToJson(const Scenario& s) {
     json sweep = {{"unknown", Info(s.sweep.unknown).name},
                   {"values", ByQuantity(s.sweep.values)},
                   {"vary", vary},
-                  {"wide", s.sweep.wide}};
+                  {"wide", s.sweep.wide},
+                  {"paired", s.sweep.paired}};
 
     json shells = json::array();
     for (const Shell& shell : s.compare.shells)
@@ -233,7 +256,7 @@ Scenario FromJson(const json& root) {
     Scenario s;
     if (const json* settings = Section(root, "settings", "")) {
         Read(*settings, "units", "settings", s.settings.units);
-        Read(*settings, "k_convention", "settings", s.settings.kConvention);
+        ReadKConvention(*settings, s.settings);
         if (const json* e = Section(*settings, "exponents", "settings.")) {
             Read(*e, "diameter", "settings.exponents", s.settings.exponents.diameter);
             Read(*e, "thickness", "settings.exponents", s.settings.exponents.thickness);
@@ -244,6 +267,7 @@ Scenario FromJson(const json& root) {
 
     if (const json* solve = Section(root, "solve", "")) {
         Read(*solve, "unknown", "solve", s.solve.unknown);
+        Read(*solve, "check", "solve", s.solve.check);
         if (const json* rows = Section(*solve, "rows", "solve.")) {
             for (const Quantity q : kAllQuantities) {
                 const std::string name(Info(q).name);
@@ -270,6 +294,7 @@ Scenario FromJson(const json& root) {
     if (const json* sweep = Section(root, "sweep", "")) {
         Read(*sweep, "unknown", "sweep", s.sweep.unknown);
         Read(*sweep, "wide", "sweep", s.sweep.wide);
+        Read(*sweep, "paired", "sweep", s.sweep.paired);
         ReadByQuantity(*sweep, "values", "sweep", s.sweep.values);
         if (const json* vary = Array(*sweep, "vary", "sweep")) {
             if (vary->empty() || vary->size() > 2)
@@ -356,7 +381,7 @@ std::optional<Scenario> ReadScenario(std::string_view text, std::string& error) 
 std::optional<Settings> ReadSettings(const SettingsSection& section, std::string& error) {
     Settings settings;
     settings.units = section.units;
-    settings.kConvention = section.kConvention;
+    settings.kConvention = KConventionOf(section);
     const std::array<std::pair<const char*, const std::string*>, 4> texts = {{
         {"diameter", &section.exponents.diameter},
         {"thickness", &section.exponents.thickness},

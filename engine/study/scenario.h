@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "quantity/quantities.h"
+#include "engine/core/k_convention.h"
 #include "engine/core/relation.h"
 #include "engine/core/units.h"
 
@@ -36,10 +37,17 @@ struct ExponentTexts {
 
 struct SettingsSection {
     UnitSystem units = UnitSystem::metric;
-    UnitSystem kConvention = UnitSystem::metric;
+    // K's convention when it is set apart from the units (as `--k-units`
+    // sets it); without one it follows the units. KConventionOf says which.
+    std::optional<UnitSystem> kConvention;
     ExponentTexts exponents;
     bool operator==(const SettingsSection&) const = default;
 };
+
+// The K convention the settings give: the one set apart, or the units'.
+inline UnitSystem KConventionOf(const SettingsSection& settings) {
+    return KConventionFor(settings.units, settings.kConvention);
+}
 
 // One row of the Solve tab: the value field's text and the row's unit. The
 // text may carry its own unit ("16 in"), which then wins.
@@ -51,6 +59,9 @@ struct SolveRow {
 
 struct SolveSection {
     Quantity unknown = Quantity::strike;
+    // All six given, nothing solved: the relation checked, as `solve --check`
+    // checks it. `unknown` stays, for when solving starts again.
+    bool check = false;
     // The classic window's defaults.
     std::array<SolveRow, kQuantityCount> rows = {{
         {"57", Unit::millimetre},
@@ -102,7 +113,10 @@ struct SweepSection {
     // entries of the unknown and of the varied quantities are not used.
     std::array<std::string, kQuantityCount> values = {"57", "3.14", "0", "114", "2400", "800"};
     std::vector<SweepAxis> vary = {{Quantity::strike, "500:1000:50"}, {Quantity::angle, "0,30,45"}};
-    bool wide = false;  // with two axes: one column per value of the second
+    bool wide = false;  // with two crossed axes: one column per value of the second
+    // Two axes paired value by value (a velocity with its own angle), as
+    // `sweep --zip` pairs them, instead of crossed.
+    bool paired = false;
     bool operator==(const SweepSection&) const = default;
 };
 

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "engine/core/check.h"
 #include "engine/fit/fit_file.h"
 #include "engine/fit/fit_report.h"
 
@@ -50,7 +51,7 @@ SolveView EvaluateSolve(const SolveSection& solve, const SettingsSection& settin
     Problem problem;
     std::string firstFault;
     for (const Quantity q : kAllQuantities) {
-        if (q == unknown) continue;
+        if (q == unknown && !solve.check) continue;
         const SolveRow& row = solve.rows[Index(q)];
         std::string error;
         if (auto measure = ReadField(row.text, Info(q).kind, row.unit, error))
@@ -67,11 +68,26 @@ SolveView EvaluateSolve(const SolveSection& solve, const SettingsSection& settin
         return view;
     }
 
+    if (solve.check) {
+        const CheckOutcome check = Check(problem, *settings);
+        if (!check.Ok()) {
+            if (check.field) view.fieldErrors[Index(*check.field)] = check.error;
+            view.result = check.error;
+            return view;
+        }
+        view.checked = true;
+        view.working = CheckLines(check, std::nullopt);
+        view.result = view.working.back();
+        view.warnings = check.warnings;
+        return view;
+    }
+
     const Solution solution = Solve(problem, *settings);
     if (solution.result.status != Status::solved) {
         if (solution.result.status == Status::invalid)
             view.fieldErrors[Index(solution.result.field)] = solution.error;
         view.result = solution.error;
+        if (solution.noAngle) view.working = {NoAngleExplanation(*solution.noAngle)};
         return view;
     }
     const Unit shown = solve.rows[Index(unknown)].unit;
@@ -81,6 +97,7 @@ SolveView EvaluateSolve(const SolveSection& solve, const SettingsSection& settin
     view.answerText = SixDigits(view.answer);
     view.result = std::string(Info(unknown).name) + " " + view.answerText;
     if (shown != Unit::none) view.result.append(" ").append(Info(shown).symbol);
+    else view.result += " (" + KConventionLabel(settings->kConvention) + ")";
     view.warnings = solution.warnings;
     view.working = WorkingLines(solution, *settings);
     return view;
@@ -128,6 +145,8 @@ SweepReading ReadSweep(const SweepSection& sweep, const SettingsSection& section
     }
     SweepSpec spec;
     spec.settings = *settings;
+    // One axis has nothing to pair with: it is swept alone.
+    spec.paired = sweep.paired && sweep.vary.size() > 1;
     std::array<bool, kQuantityCount> varied{};
     for (const SweepAxis& axis : sweep.vary) {
         const AxisParse parse =
@@ -151,7 +170,7 @@ SweepReading ReadSweep(const SweepSection& sweep, const SettingsSection& section
         spec.fixed[Index(q)] = *measure;
     }
     std::optional<SweepFault> check = CheckSweep(spec);
-    if (!check && sweep.wide && spec.axes.size() == 2) check = CheckWide(spec);
+    if (!check && sweep.wide && spec.axes.size() == 2 && !spec.paired) check = CheckWide(spec);
     if (check) {
         fault = AsValueFault(*check);
         return reading;
@@ -170,7 +189,8 @@ SweepTable EvaluateSweep(const SweepSection& sweep, const SettingsSection& setti
         return table;
     }
     const SweepSpec& spec = *reading.spec;
-    const bool two = spec.axes.size() > 1;
+    // Crossed, a line per value of the second axis; paired, one line.
+    const bool two = spec.axes.size() > 1 && !spec.paired;
     const std::int64_t lineCount = two ? spec.axes[1].Size() : 1;
     if (spec.axes[0].Size() > limit / lineCount) {
         table.error = "more than " + std::to_string(limit) +
@@ -198,6 +218,7 @@ SweepTable EvaluateSweep(const SweepSection& sweep, const SettingsSection& setti
     table.csv = csv.Header();
     RunSweep(spec, [&](const SweepRow& row) {
         csv.AppendRow(row, table.csv);
+        table.tally.Add(row);
         if (onRow) onRow(row);
         if (row.result.status == Status::solved)
             table.lines[static_cast<std::size_t>(row.index[1])].emplace_back(
@@ -280,6 +301,7 @@ CompareTable EvaluateCompare(const CompareSection& compare,
     }
 
     const PointSolver solver(*settings, Quantity::thickness);
+    const ClassicRanges ranges(*settings);
     table.thickness.reserve(table.points.size());
     for (const double value : table.points) {
         std::vector<double> row;
@@ -287,7 +309,14 @@ CompareTable EvaluateCompare(const CompareSection& compare,
         for (auto& point : given) {
             point[Index(compare.varied)] = {value, table.variedUnit};
             const PointResult result = solver.Solve(point);
-            row.push_back(result.status == Status::solved ? result.value : kNaN);
+            const bool solved = result.status == Status::solved;
+            row.push_back(solved ? result.value : kNaN);
+            std::array<bool, kQuantityCount> outside{};
+            for (const Quantity q : kAllQuantities)
+                outside[Index(q)] = q == Quantity::thickness
+                                        ? solved && ranges.Outside(q, {result.value, table.thicknessUnit})
+                                        : ranges.Outside(q, point[Index(q)]);
+            table.tally.Add(solved, outside);
         }
         table.thickness.push_back(std::move(row));
     }

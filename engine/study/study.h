@@ -30,12 +30,18 @@ struct SolveView {
     bool solved = false;
     double answer = 0;       // in the solved row's unit
     std::string answerText;  // the answer to six significant digits
-    // "strike 973.836 m/s" when solved; otherwise why not, naming the field.
+    // "strike 973.836 m/s" or "kfactor 2851.71 (imperial K: in, lb, ft/s)"
+    // when solved; otherwise why not, naming the field.
     std::string result;
     std::vector<std::string> warnings;  // classic-range warnings
-    std::vector<std::string> working;   // as `solve --working` prints it
+    // As `solve --working` prints it; when checking, the check as `solve
+    // --check` prints it; for no angle, why (as `solve` explains it).
+    std::vector<std::string> working;
+    bool checked = false;  // all six given and the relation checked
 };
 
+// Solves the section's unknown, or with `check`, checks all six values:
+// the result is then the verdict, "perforated, with ... to spare".
 SolveView EvaluateSolve(const SolveSection& solve, const SettingsSection& settings);
 
 // The units a value of `kind` may be typed in, in the order of the unit table
@@ -65,11 +71,15 @@ struct SweepTable {
     std::optional<Quantity> field;  // a fixed value at fault
     std::string csv;                // exactly as `demarre-cli sweep` writes it
     // The solved quantity against the first varied one, one line per value
-    // of the second (or a single line), in the answer units.
+    // of the second (or a single line, with one axis or paired ones), in the
+    // answer units.
     Quantity x = Quantity::strike, y = Quantity::thickness;
     Unit xUnit = Unit::none, yUnit = Unit::none;
     std::vector<std::string> lineNames;  // "angle 30 deg"; one empty name for a single line
     std::vector<std::vector<std::pair<double, double>>> lines;  // solved points only
+    // The points without an answer and those outside the classic ranges,
+    // as `demarre-cli sweep` counts them on standard error.
+    SweepTally tally;
 };
 // `limit` caps the grid's points: a window shows a table, not a data set.
 // `onRow`, when given, sees every row as the table takes it (for a chart).
@@ -88,6 +98,10 @@ struct CompareTable {
     std::vector<std::string> shells;  // the shells' names
     // thickness[point][shell] in thicknessUnit; NaN where there is none.
     std::vector<std::vector<double>> thickness;
+    // Each cell a point of its own: those without an answer, and those with
+    // a value (the shell's, the conditions' or the thickness) outside its
+    // classic range, counted as a sweep counts its points.
+    SweepTally tally;
     // Why there is no table, naming the shell and field; empty when there is.
     std::string error;
 };

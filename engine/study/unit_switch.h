@@ -20,11 +20,13 @@ namespace demarre::engine {
 class UnitSwitch {
 public:
     // `scenario` with every value written in `units`: the Solve rows take the
-    // system's units, bare values elsewhere are read in the new system. The
-    // fit's file keeps the units its bare columns are read in.
+    // system's units, bare values elsewhere are read in the new system, and a
+    // K that follows the units is written in the new K convention. The fit's
+    // file keeps the units its bare columns are read in.
     Scenario Switch(const Scenario& scenario, UnitSystem units);
 
-    // A field of `q` typed under the settings `from`, as written under `to`.
+    // A field of `q` typed under the settings `from`, as written under `to`
+    // (a K converted when its convention changes with them).
     std::string Field(Quantity q, std::string_view text, const SettingsSection& from, const SettingsSection& to);
     // A varied quantity's values, "START:STOP:STEP" or "V1,V2,...", likewise.
     std::string AxisField(Quantity q, std::string_view text, const SettingsSection& from,
@@ -36,6 +38,10 @@ public:
     std::string Value(std::string_view text, Kind kind, Unit from, Unit to);
     // "START:STOP:STEP" or "V1,V2,...": each value converted as Value does.
     std::string Axis(std::string_view text, Kind kind, Unit from, Unit to);
+    // A K in the convention `from`, written as the K in `to` that gives the
+    // same strike under `exponents` (KConversionFactor); and a K's range or list.
+    std::string KValue(std::string_view text, UnitSystem from, UnitSystem to, const Exponents& exponents);
+    std::string KAxis(std::string_view text, UnitSystem from, UnitSystem to, const Exponents& exponents);
 
 private:
     // `converted` stands for `text` from now on: converting it back (`back`

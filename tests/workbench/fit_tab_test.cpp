@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <cmath>
@@ -116,6 +117,9 @@ void FitTabTest::TheFitIsTheCommandLines() {
     const CliRun cli = Cli(QStringList{"fit", kShots, "--residuals", residuals} + cliArgs);
     QCOMPARE(cli.status, 0);
     QCOMPARE(Results(w), cli.out);
+    // K and each freed exponent with its standard error and 95% interval.
+    QCOMPARE(Results(w).count(QRegularExpression("\n  standard error [^\n]+, 95% interval [^\n]+ to ")),
+             1 + free.size());
     QCOMPARE(Cells(w.Find<QTableView>("residualTable")->model()), Read(residuals));
     QCOMPARE(w.Text("fitStatus"), QString("12 rows used"));
 }

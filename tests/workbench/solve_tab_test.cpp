@@ -24,6 +24,8 @@ private slots:
     void AFieldThatCannotBeReadIsMarkedAndTheResultSaysWhy();
     void RangeWarningsShowInAStripNotADialog();
     void ExponentsAndTheirClassicReset();
+    void AllSixGivenAreCheckedAsSolveCheckPrintsIt();
+    void NoAngleSaysWhyAndTheWorkingIsSolves();
 };
 
 void SolveTabTest::TheAnswerFollowsTheTypingAndConvertsWithItsUnit() {
@@ -155,6 +157,15 @@ void SolveTabTest::RangeWarningsShowInAStripNotADialog() {
     QVERIFY(w.Result().startsWith("strike "));  // a warning, not a refusal
     w.Enter("diameterValue", "57");
     QVERIFY(!strip->isVisible());
+
+    // In the units of the study, whatever the row's own: as the command
+    // line warns in those of --units.
+    w.Pick("units", "I");
+    w.Enter("diameterValue", "300 mm");
+    QVERIFY(strip->text().startsWith("diameter 11.811 in is outside the classic range 0.787402 to 9.44882 in, "
+                                     "where the relation was fitted: an extrapolation\n"));
+    QVERIFY(strip->text().contains(" ft/s is outside the classic range 656.168 to 3937.01 ft/s"));
+    QVERIFY(!strip->text().contains(" mm") && !strip->text().contains(" m/s"));
 }
 
 void SolveTabTest::ExponentsAndTheirClassicReset() {
@@ -173,6 +184,58 @@ void SolveTabTest::ExponentsAndTheirClassicReset() {
     QCOMPARE(w.Text("obliquityExponent"), QString("1"));
     QVERIFY(!w.Edit("weightExponent")->property("invalid").toBool());
     QCOMPARE(w.Result(), QString("strike 1947.67 m/s"));
+}
+
+void SolveTabTest::AllSixGivenAreCheckedAsSolveCheckPrintsIt() {
+    Workbench w;
+    QVERIFY(w.Show());
+    auto* working = w.Find<QPlainTextEdit>("working");
+    w.Click("checkAll");
+    QVERIFY(w.Find<QRadioButton>("checkAll")->isChecked());
+    // The answer solved until now stays as the strike's value, now given.
+    QVERIFY(!w.Edit("strikeValue")->isReadOnly());
+    QVERIFY(w.Text("strikeValue").startsWith("973.83629195928"));
+    w.Enter("strikeValue", "1000");
+    // demarre-cli solve --diameter 57 --weight 3.14 --angle 0 --thickness 114 --kfactor 2400 --strike 1000 --check
+    QCOMPARE(working->toPlainText(),
+             QString("strike given V = 1000 m/s\n"
+                     "strike needed K·d^D·b^B/(m^M·cos^A θ) = 973.836 m/s\n"
+                     "relative difference 0.0268666\n"
+                     "perforated, with 4.40049 mm of thickness and 26.1637 m/s of velocity to spare"));
+    QCOMPARE(w.Result(), QString("perforated, with 4.40049 mm of thickness and 26.1637 m/s of velocity to spare"));
+    w.Enter("strikeValue", "900");
+    QVERIFY(w.Result().startsWith("not perforated: "));
+    QVERIFY(w.Result().endsWith(" m/s of velocity short"));
+    w.Enter("kfactorValue", "x");
+    QCOMPARE(w.Result(), QString("K factor: 'x' is not a number"));
+    w.Enter("kfactorValue", "2400");
+
+    // Solving again: the row chosen is solved from the other five.
+    w.Click("strikeSolveFor");
+    QVERIFY(!w.Find<QRadioButton>("checkAll")->isChecked());
+    QCOMPARE(w.Result(), QString("strike 973.836 m/s"));
+    QVERIFY(w.Edit("strikeValue")->isReadOnly());
+}
+
+void SolveTabTest::NoAngleSaysWhyAndTheWorkingIsSolves() {
+    Workbench w;
+    QVERIFY(w.Show());
+    auto* working = w.Find<QPlainTextEdit>("working");
+    // demarre-cli solve --diameter 57 --angle 0 --thickness 114 --kfactor 2400 --strike 800 --working | sed -n 9,12p
+    // (its first line is the answer, which the panel leaves to the result line)
+    w.Click("weightSolveFor");
+    w.Enter("strikeValue", "800");
+    QCOMPARE(working->toPlainText().split('\n').mid(7, 4),
+             QStringList({"rearranged for the weight:", "  √m = K·d^0.75·b^0.7 / (V·cos θ)",
+                          "     = 2400·0.57^0.75·1.14^0.7 / (800·cos 0°)", "     = 2.15705, so m = 4.65288 kg"}));
+
+    // demarre-cli solve --diameter 57 --weight 3.14 --thickness 114 --kfactor 2400 --strike 900
+    w.Click("angleSolveFor");
+    w.Enter("weightValue", "3.14");
+    w.Enter("strikeValue", "900");
+    QCOMPARE(w.Result(), QString("no angle: the plate is not perforated even at 0°"));
+    QCOMPARE(working->toPlainText(),
+             QString("at 0° the shot perforates 101.856 mm; 114 mm needs a strike of 973.836 m/s"));
 }
 
 QTEST_MAIN(SolveTabTest)

@@ -68,7 +68,7 @@ void StudyFileTest::AStudySurvivesASaveAndOpenRoundTrip() {
     QCOMPARE(w.Text("angleValue"), QString("2x"));
     QCOMPARE(w.Result(), QString("Angle: unknown unit 'x'"));
     w.Enter("angleValue", "0");
-    QCOMPARE(w.Result(), QString("kfactor 2851.71"));
+    QCOMPARE(w.Result(), QString("kfactor 2851.71 (imperial K: in, lb, ft/s)"));
 }
 
 void StudyFileTest::ABadFileIsRefusedAndNothingOpenIsLost_data() {

@@ -2,6 +2,7 @@
 // table is the command line's CSV for the same values, shells are added,
 // duplicated, moved and removed, and Copy and Export give what is shown.
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QSignalSpy>
 #include <QFile>
@@ -19,10 +20,11 @@ class TablesTest : public QObject {
     QTemporaryDir settings_;
     QTemporaryDir files_;
 
-    static QString Cli(const QStringList& args) {
+    static QString Cli(const QStringList& args, QString* err = nullptr) {
         QProcess cli;
         cli.start(DEMARRE_CLI_PATH, args);
         if (!cli.waitForFinished(30000) || cli.exitCode() != 0) qFatal("demarre-cli failed");
+        if (err) *err = QString::fromUtf8(cli.readAllStandardError());
         return QString::fromUtf8(cli.readAllStandardOutput());
     }
     static void ShowTab(Workbench& w, int index) {
@@ -40,6 +42,8 @@ private slots:
     void AVariedValueAtFaultIsMarkedWhereItIsTyped();
     void APasteOfAnyLengthIsKeptWhole();
     void AnEditElsewhereLeavesTheComparisonAlone();
+    void PointsOutsideTheClassicRangesAreCountedOnTheTab();
+    void PairedValuesGoValueByValueAsSweepZipPairsThem();
 };
 
 void TablesTest::TheSweepTableIsTheCommandLinesCsv() {
@@ -200,6 +204,74 @@ void TablesTest::AnEditElsewhereLeavesTheComparisonAlone() {
     ShowTab(w, 2);
     w.Enter("comparedValues", "500:900:100");
     QCOMPARE(compared.count(), 11);  // one per key
+}
+
+void TablesTest::PointsOutsideTheClassicRangesAreCountedOnTheTab() {
+    Workbench w;
+    QVERIFY(w.Show());
+    ShowTab(w, 1);
+    auto* sweepWarnings = w.Find<QLabel>("sweepWarnings");
+    w.Enter("firstValues", "600:900:100");
+    w.Enter("secondValues", "0,30");
+    w.Enter("fixed_diameter", "75");
+    QVERIFY(!sweepWarnings->isVisible());
+    // 60° lies beyond the classic 45°, and some thicknesses beyond 300 mm:
+    // counted as the command line counts them on standard error.
+    w.Enter("secondValues", "0,30,60");
+    QString err;
+    Cli({"sweep", "--diameter", "75", "--weight", "3.14", "--kfactor", "2400", "--vary", "strike=600:900:100",
+         "--vary", "angle=0,30,60"},
+        &err);
+    QCOMPARE(err, QString("demarre-cli sweep: warning: 4 of 12 points lie outside the classic ranges (angle, "
+                          "thickness): an extrapolation (see the warnings column)\n"));
+    QVERIFY(sweepWarnings->isVisible());
+    QCOMPARE(sweepWarnings->text(), err.section(": warning: ", 1).section(" (see", 0, 0));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);  // a label, never a dialog
+    w.Enter("secondValues", "0,30");
+    QVERIFY(!sweepWarnings->isVisible());
+
+    // A comparison counts every shell at every value as a point: the first
+    // shell takes the common diameter, outside its range at every strike
+    // (and too thin a plate at the slow ones), the second only at 1300 m/s.
+    ShowTab(w, 2);
+    auto* compareWarnings = w.Find<QLabel>("compareWarnings");
+    w.Enter("comparedValues", "400:1200:100");
+    QVERIFY(!compareWarnings->isVisible());
+    w.Enter("comparedValues", "400:1300:100");
+    w.Enter("commonDiameter", "250");
+    QVERIFY(compareWarnings->isVisible());
+    QCOMPARE(compareWarnings->text(),
+             QString("11 of 20 points lie outside the classic ranges (diameter, thickness, strike): an extrapolation"));
+    w.Enter("commonDiameter", "57");
+    QCOMPARE(compareWarnings->text(),
+             QString("2 of 20 points lie outside the classic ranges (strike): an extrapolation"));
+}
+
+void TablesTest::PairedValuesGoValueByValueAsSweepZipPairsThem() {
+    Workbench w;
+    QVERIFY(w.Show());
+    ShowTab(w, 1);
+    auto* table = w.Find<QTableView>("sweepTable");
+    w.Enter("firstValues", "600,800,900");
+    QCOMPARE(table->model()->rowCount(), 9);  // crossed: 3 × 3
+    w.Pick("sweepPairing", "P");
+    QVERIFY(!w.Find<QCheckBox>("wide")->isEnabled());
+    QCOMPARE(Cells(table->model()), Cli({"sweep", "--diameter", "57", "--weight", "3.14", "--kfactor", "2400",
+                                         "--vary", "strike=600,800,900", "--vary", "angle=0,30,45", "--zip"}));
+    QCOMPARE(table->model()->rowCount(), 3);
+    // Lists of unequal length cannot be paired: the tab says so.
+    w.Enter("firstValues", "600,800");
+    QCOMPARE(w.Text("sweepStatus"), QString("paired quantities need as many values each: strike has 2, angle 3"));
+    w.Enter("firstValues", "600,800,900");
+
+    // Kept in the study.
+    const QString path = files_.filePath("paired.demarre.json");
+    QVERIFY(w.window->SaveTo(path));
+    Workbench again;
+    QVERIFY(again.Show());
+    QVERIFY(again.window->Open(path));
+    QCOMPARE(again.Text("sweepPairing"), QString("Paired (value by value)"));
+    QCOMPARE(again.Find<QTableView>("sweepTable")->model()->rowCount(), 3);
 }
 
 QTEST_MAIN(TablesTest)

@@ -12,10 +12,12 @@ Scenario Unusual() {
     s.settings.exponents.obliquity = "1.5";
     s.settings.exponents.weight = "0.5x";  // half-typed text is kept as it is
     s.solve.unknown = Quantity::angle;
+    s.solve.check = true;
     s.solve.rows[Index(Quantity::diameter)] = {"16", Unit::inch};
     s.solve.rows[Index(Quantity::strike)] = {"2500 ft/s", Unit::foot_per_second};
     s.sweep.unknown = Quantity::kfactor;
     s.sweep.vary = {{Quantity::thickness, "10in,12in"}};
+    s.sweep.paired = true;
     s.compare.varied = Quantity::angle;
     s.compare.fixed = "800 m/s";
     s.compare.shells = {{"a \"quoted\", name", "", "7", ""}, {"ünïcode", "3 in", "", "1800"}};
@@ -95,11 +97,48 @@ TEST(Scenario, RefusesWhatItCannotReadAndSaysWhere) {
         {file(R"(, "range": {"belt": 12})"), "range.belt: expected a string, got number"},
         {file(R"(, "range": {"match": ["1=2", 3]})"), "range.match[1]: expected a string, got number"},
         {file(R"(, "range": {"high": "no"})"), "range.high: expected true or false"},
+        {file(R"(, "settings": {"units": "imperial", "k_convention": "metric", "k_follows_units": true})"),
+         "settings.k_follows_units: true, but k_convention 'metric' is not the units 'imperial'"},
+        {file(R"(, "settings": {"k_follows_units": 1})"), "settings.k_follows_units: expected true or false"},
     };
     for (const auto& [text, message] : cases) {
         std::string error;
         EXPECT_FALSE(ReadScenario(text, error)) << text;
         EXPECT_NE(error.find(message), std::string::npos) << text << "\n  gave: " << error;
+    }
+}
+
+TEST(Scenario, KFollowsTheUnitsUnlessSetApartAndAnOlderFileKeepsItsK) {
+    struct Case {
+        const char* settings;
+        std::optional<UnitSystem> apart;  // as read
+        UnitSystem inForce;               // the convention its K is read in
+    };
+    const Case cases[] = {
+        {R"({"units": "imperial"})", std::nullopt, UnitSystem::imperial},
+        {R"({"units": "imperial", "k_convention": "imperial", "k_follows_units": true})", std::nullopt,
+         UnitSystem::imperial},
+        {R"({"units": "metric", "k_convention": "imperial", "k_follows_units": false})", UnitSystem::imperial,
+         UnitSystem::imperial},
+        {R"({"units": "imperial", "k_follows_units": false})", UnitSystem::imperial, UnitSystem::imperial},
+        // Files written before K could follow the units: a convention other
+        // than the units' was set apart, and its K keeps its meaning.
+        {R"({"units": "imperial", "k_convention": "metric"})", UnitSystem::metric, UnitSystem::metric},
+        {R"({"units": "metric", "k_convention": "metric"})", std::nullopt, UnitSystem::metric},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto s =
+            ReadScenario(std::string(R"({"format": "demarre-scenario", "version": 1, "settings": )") + c.settings + "}",
+                         error);
+        ASSERT_TRUE(s) << c.settings << ": " << error;
+        EXPECT_EQ(s->settings.kConvention, c.apart) << c.settings;
+        const auto settings = ReadSettings(s->settings, error);
+        ASSERT_TRUE(settings);
+        EXPECT_EQ(settings->kConvention, c.inForce) << c.settings;
+        // Written out, the convention in force stands for older readers.
+        const std::string written = WriteScenario(*s);
+        EXPECT_NE(written.find("\"k_convention\": \"" + std::string(Name(c.inForce)) + "\""), std::string::npos);
     }
 }
 

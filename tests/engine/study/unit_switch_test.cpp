@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/study/study.h"
@@ -108,6 +109,46 @@ void ExpectSame(const Answers& a, const Answers& b, const char* where) {
         EXPECT_TRUE(near(a.compareX[i], b.compareX[i])) << where << " compare x " << i;
     for (std::size_t i = 0; i < a.compareY.size(); ++i)
         EXPECT_TRUE(near(a.compareY[i], b.compareY[i])) << where << " compare y " << i;
+}
+
+TEST(UnitSwitch, AKThatFollowsTheUnitsTakesTheNewConventionAndOneSetApartStays) {
+    Scenario s;
+    s.solve.unknown = Quantity::thickness;
+    s.solve.rows[Index(Quantity::strike)].text = "800";
+    s.sweep.unknown = Quantity::strike;
+    // K varied along the lines: the chart's x and y are physical values.
+    s.sweep.vary = {{Quantity::thickness, "50,100"}, {Quantity::kfactor, "2000:3000:500"}};
+    s.compare.shells.push_back({"own K", "", "", "2200"});
+    UnitSwitch convert;
+    const Scenario imperial = convert.Switch(s, UnitSystem::imperial);
+    // About 0.6678225 per metric K with the classic exponents.
+    const auto near = [](const std::string& text, double expected) {
+        const auto number = ParseNumber(text);
+        return number && std::fabs(static_cast<double>(*number) / expected - 1) < 1e-6;
+    };
+    EXPECT_TRUE(near(imperial.solve.rows[Index(Quantity::kfactor)].text, 1602.774));
+    const std::string& range = imperial.sweep.vary[1].values;
+    ASSERT_EQ(std::count(range.begin(), range.end(), ':'), 2) << range;
+    EXPECT_TRUE(near(range.substr(0, range.find(':')), 1335.645)) << range;
+    EXPECT_TRUE(near(range.substr(range.rfind(':') + 1), 333.91125)) << range;
+    EXPECT_TRUE(near(imperial.compare.kfactor, 1602.774));
+    EXPECT_TRUE(near(imperial.compare.shells.back().kfactor, 1469.2095));
+    ExpectSame(AnswersOf(s), AnswersOf(imperial), "K follows");
+    EXPECT_EQ(convert.Switch(imperial, UnitSystem::metric), s);
+
+    // Other exponents, another factor: the same strike all the same.
+    Scenario other = s;
+    other.settings.exponents = {"0.8", "0.6", "0.55", "1.2"};
+    UnitSwitch fresh;
+    ExpectSame(AnswersOf(other), AnswersOf(fresh.Switch(other, UnitSystem::imperial)), "other exponents");
+
+    // Set apart, K means the same under any units.
+    Scenario apart = s;
+    apart.settings.kConvention = UnitSystem::metric;
+    const Scenario switched = UnitSwitch().Switch(apart, UnitSystem::imperial);
+    EXPECT_EQ(switched.solve.rows[Index(Quantity::kfactor)].text, "2400");
+    EXPECT_EQ(switched.sweep.vary[1].values, "2000:3000:500");
+    ExpectSame(AnswersOf(apart), AnswersOf(switched), "K set apart");
 }
 
 TEST(UnitSwitch, EveryTabAnswersTheSamePhysicalNumbersInEitherSystem) {
