@@ -79,7 +79,7 @@ mawk -v agreement="$agreement" '
       peak["sweep"] / 1024, peak["sweep_twice"] / 1024
     line("demarre-cli fit, 1,000,000 rows", "fit")
     line("numpy loadtxt + lstsq", "numpy_fit")
-    printf "fit ratio    %.2f by CPU time, %.2f by wall clock (goal 3)\n",
+    printf "fit ratio    %.2f by CPU time, %.2f by wall clock (goal 4)\n",
       bestCpu["numpy_fit"] / bestCpu["fit"], bestWall["numpy_fit"] / bestWall["fit"]
     print agreement
   }' "$work/times"

@@ -6,11 +6,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
+#include "cli/fit_rows.h"
 #include "cli/general_options.h"
 #include "cli/messages.h"
 #include "cli/plot_loader.h"
@@ -32,14 +36,100 @@ int Fail(const std::string& message, bool json, int status = kExitFailed) {
 }
 
 
-// The fit's input, read once per pass: a file that can be read again is
-// rewound; anything else (standard input, a pipe) is copied to an unnamed
-// temporary file as the first pass reads it, and later passes read that.
+// The rows as the fit took them (logarithms and all), kept in an unnamed
+// temporary file for the later passes, which read them back as doubles
+// instead of reading and checking the CSV again.
+class KeptRows {
+public:
+    KeptRows() = default;
+    KeptRows(const KeptRows&) = delete;
+    KeptRows& operator=(const KeptRows&) = delete;
+    ~KeptRows() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    // Makes the file in TMPDIR (else /tmp); false with `error` set when it
+    // cannot be made.
+    bool Open(std::string& error) {
+        const char* folder = std::getenv("TMPDIR");
+        directory_ = folder && *folder ? folder : "/tmp";
+        fd_ = ::open(directory_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
+            // A file system without unnamed files: a named one, unlinked at once.
+            std::string path = directory_ + "/demarre-fit-XXXXXX";
+            fd_ = ::mkostemp(path.data(), O_CLOEXEC);
+            if (fd_ >= 0) ::unlink(path.c_str());
+        }
+        if (fd_ < 0) error = std::string("no temporary file could be made in ") + directory_ + ": " + std::strerror(errno);
+        return fd_ >= 0;
+    }
+
+    void Keep(const engine::FitLogRow& row) {
+        block_[held_++] = row;
+        if (held_ == kBlock) WriteBlock();
+    }
+
+    // After the last Keep: false, with errno set, when the rows could not be written.
+    bool Close() {
+        WriteBlock();
+        return !failed_;
+    }
+
+    // Every kept row to `onRow`, in order; false, with errno set, on a read error.
+    template <typename OnRow>
+    bool ForEach(OnRow&& onRow) {
+        if (::lseek(fd_, 0, SEEK_SET) < 0) return false;
+        char* const bytes = reinterpret_cast<char*>(block_.data());
+        const std::size_t capacity = kBlock * sizeof(engine::FitLogRow);
+        std::size_t have = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd_, bytes + have, capacity - have);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return false;
+            if (n == 0) break;
+            have += static_cast<std::size_t>(n);
+            const std::size_t rows = have / sizeof(engine::FitLogRow);
+            for (std::size_t i = 0; i < rows; ++i) onRow(block_[i]);
+            have -= rows * sizeof(engine::FitLogRow);
+            std::memmove(bytes, bytes + rows * sizeof(engine::FitLogRow), have);
+        }
+        if (have != 0) errno = EIO;
+        return have == 0;
+    }
+
+private:
+    static constexpr std::size_t kBlock = 4096;
+    static_assert(std::is_trivially_copyable_v<engine::FitLogRow>);
+
+    void WriteBlock() {
+        if (held_ > 0 && !failed_) {
+            FdSink sink(fd_);
+            failed_ = !sink.Write({reinterpret_cast<const char*>(block_.data()), held_ * sizeof(engine::FitLogRow)});
+        }
+        held_ = 0;
+    }
+
+    std::string directory_;
+    int fd_ = -1;
+    std::vector<engine::FitLogRow> block_ = std::vector<engine::FitLogRow>(kBlock);
+    std::size_t held_ = 0;
+    bool failed_ = false;
+};
+
+// The CSV is read on every core, in chunks smaller than the batch's: a
+// chunk's rows come back as some 100 bytes each, three times their text,
+// and the chunks held at once are most of the memory.
+BatchOptions ReadOptions() { return {.jobs = AvailableCores(), .chunkBytes = std::size_t{1} << 17}; }
+
+// The fit's input, read once per pass. The first pass reads the CSV on
+// every core and keeps the rows as the fit took them; the later passes read
+// those back. Where they cannot be kept (no temporary file, a full disk), a
+// file that can be read again is read again instead; a pipe then cannot be
+// fitted.
 class InputPasses {
 public:
     ~InputPasses() {
         if (fd_ > STDIN_FILENO) ::close(fd_);
-        if (copy_ >= 0) ::close(copy_);
     }
 
     bool Open(const std::string& path, std::string& error) {
@@ -57,67 +147,60 @@ public:
                 return false;
             }
         }
-        if (::lseek(fd_, 0, SEEK_CUR) >= 0) return true;
-        const char* folder = std::getenv("TMPDIR");
-        const std::string directory = folder && *folder ? folder : "/tmp";
-        copy_ = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (copy_ < 0) {
-            error = name_ + " cannot be read twice, and no temporary file could be made in " + directory + ": " +
-                    std::strerror(errno);
-            return false;
-        }
-        return true;
+        std::string why;
+        keeping_ = kept_.Open(why);
+        rereadable_ = ::lseek(fd_, 0, SEEK_CUR) >= 0;
+        if (keeping_ || rereadable_) return true;
+        error = name_ + " cannot be read twice, and " + why;
+        return false;
     }
 
     const std::string& Name() const { return name_; }
 
-    // One pass over the input through a fresh reading of its header.
-    std::string Pass(engine::FitTable& table, const engine::FitSkipHandler& onSkip,
-                     const engine::FitRowHandler& onRow) {
-        const bool first = passes_++ == 0;
-        int fd = fd_;
-        if (!first) {
-            fd = copy_ >= 0 ? copy_ : fd_;
-            if (::lseek(fd, 0, SEEK_SET) < 0) return name_ + ": cannot be read again: " + std::strerror(errno);
+    // The first pass: each usable row to `fit`, each skipped one to `onSkip`.
+    std::string First(engine::FitTable& table, std::optional<engine::FitAccumulator>& fit,
+                      const engine::FitOptions& options, const engine::FitSkipHandler& onSkip) {
+        engine::FdSource source(fd_);
+        std::string error = ReadFitRows(source, name_, table, options.settings.kConvention,
+                                        ReadOptions(), onSkip,
+                                        [&](const engine::FitRow& row, const engine::FitLogRow& taken) {
+                                            if (!fit) fit.emplace(table.Units(), options);
+                                            fit->Add(row, taken);
+                                            if (keeping_) kept_.Keep(taken);
+                                        });
+        if (error.empty() && keeping_ && !kept_.Close()) {
+            if (rereadable_) keeping_ = false;  // read it again instead
+            else error = name_ + ": cannot keep its rows for the next pass: " + std::strerror(errno);
         }
-        if (first && copy_ >= 0) {
-            CopyingSource source(fd_, copy_);
-            std::string error = engine::StreamFitCsv(source, name_, table, onSkip, onRow);
-            if (error.empty() && source.Failed())
-                error = name_ + ": cannot keep a copy for the second pass: " + std::strerror(source.Error());
-            return error;
+        return error;
+    }
+
+    // A later pass: every row the first pass used, in order, as `fit` took it.
+    std::string Again(engine::FitTable& table, const engine::FitAccumulator& fit,
+                      const engine::FitOptions& options, const std::function<void(const engine::FitLogRow&)>& onRow) {
+        if (keeping_) {
+            if (!kept_.ForEach(onRow)) return name_ + ": cannot read its rows again: " + std::strerror(errno);
+            return {};
         }
-        engine::FdSource source(fd);
-        return engine::StreamFitCsv(source, name_, table, onSkip, onRow);
+        if (::lseek(fd_, 0, SEEK_SET) < 0) return name_ + ": cannot be read again: " + std::strerror(errno);
+        engine::FdSource source(fd_);
+        std::int64_t rows = 0;
+        std::string error = ReadFitRows(source, name_, table, options.settings.kConvention,
+                                        ReadOptions(), [](std::int64_t, const std::string&) {},
+                                        [&](const engine::FitRow&, const engine::FitLogRow& taken) {
+                                            ++rows;
+                                            onRow(taken);
+                                        });
+        if (error.empty() && rows != fit.Rows()) error = name_ + ": changed while it was read";
+        return error;
     }
 
 private:
-    // Reads `from`, writing every byte read to `to` as well.
-    class CopyingSource final : public engine::ByteSource {
-    public:
-        CopyingSource(int from, int to) : from_(from), sink_(to) {}
-        std::ptrdiff_t Read(char* buffer, std::size_t size) override {
-            const std::ptrdiff_t n = from_.Read(buffer, size);
-            if (n > 0 && !failed_ && !sink_.Write(std::string_view(buffer, static_cast<std::size_t>(n)))) {
-                failed_ = true;
-                error_ = errno;
-            }
-            return failed_ ? 0 : n;
-        }
-        bool Failed() const { return failed_; }
-        int Error() const { return error_; }
-
-    private:
-        engine::FdSource from_;
-        FdSink sink_;
-        bool failed_ = false;
-        int error_ = 0;
-    };
-
     std::string name_;
     int fd_ = -1;
-    int copy_ = -1;
-    int passes_ = 0;
+    KeptRows kept_;
+    bool keeping_ = false;
+    bool rereadable_ = false;
 };
 
 }  // namespace
@@ -158,11 +241,11 @@ int RunFitCommand(int argc, const char* const* argv) {
     if (!plotPath.empty() && !IsPlotFileName(plotPath))
         return UsageError(app, "--plot takes a file name ending in .svg or .png", json);
 
-    // The file is read in passes, holding no row: the least squares, then
+    // The rows are taken in passes, holding none: the least squares, then
     // the residuals' sizes and the worst row (which need the fit), then,
     // when asked, each row's residual (whose outlier mark needs those
-    // sizes). An input that cannot be read again (standard input, a pipe)
-    // is kept in an unnamed temporary file as the first pass reads it.
+    // sizes). The CSV is read once, on every core; the later passes read
+    // the rows as the first took them from an unnamed temporary file.
     InputPasses input;
     if (!input.Open(file, error)) return Fail(error, json);
     engine::FitOptions fitOptions;
@@ -175,19 +258,14 @@ int RunFitCommand(int argc, const char* const* argv) {
         skips += "demarre-cli fit: line " + std::to_string(line) + " skipped: " + Printable(why) + "\n";
         if (skips.size() >= kWriteBlock) Write(stderr, skips), skips.clear();
     };
-    const auto quiet = [](std::int64_t, const std::string&) {};
     engine::FitTable table(settings->units);
     std::optional<engine::FitAccumulator> fit;
-    error = input.Pass(table, onSkip, [&](const engine::FitRow& row) {
-        if (!fit) fit.emplace(table.Units(), fitOptions);
-        fit->Add(row);
-    });
+    error = input.First(table, fit, fitOptions, onSkip);
     if (!error.empty()) return Fail(error, json);
     Write(stderr, skips);
     if (!fit) fit.emplace(table.Units(), fitOptions);
     if (!fit->Solve()) return Fail(fit->Result().error, json);
-    error = input.Pass(table, quiet, [&](const engine::FitRow& row) { fit->AddResidual(row); });
-    if (error.empty() && fit->ResidualRows() != fit->Rows()) error = input.Name() + ": changed while it was read";
+    error = input.Again(table, *fit, fitOptions, [&](const engine::FitLogRow& row) { fit->AddResidual(row); });
     if (!error.empty()) return Fail(error, json);
     const engine::FitResult result = fit->Finish();
     const engine::FitUnits units = table.Units();
@@ -203,8 +281,8 @@ int RunFitCommand(int argc, const char* const* argv) {
         std::string text(engine::kFitResidualHeader);
         bool written = true;
         plot::ChartData chart = plot::FitChart(result, settings->kConvention, units.strike);
-        error = input.Pass(table, quiet, [&](const engine::FitRow& fitRow) {
-            const engine::FitResidual row = engine::ResidualOf(fitRow, units, fitOptions, result);
+        error = input.Again(table, *fit, fitOptions, [&](const engine::FitLogRow& fitRow) {
+            const engine::FitResidual row = engine::ResidualOf(fitRow, result);
             if (plotting) plot::AddFitRow(chart, row);
             if (!wantResiduals || !written) return;
             engine::AppendFitResidual(row, text);

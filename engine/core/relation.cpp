@@ -156,7 +156,9 @@ Unit AnswerUnit(Quantity quantity, const Settings& settings) {
 }
 
 std::string_view PhysicalFault(Quantity quantity, const Measure& measure) {
-    if (Physical(quantity, measure.number, ConversionFactor(measure.unit, Unit::degree))) return "";
+    // Only an angle's bounds are in a unit of their own (degrees).
+    const Extended toDegrees = quantity == Quantity::angle ? ConversionFactor(measure.unit, Unit::degree) : 1;
+    if (Physical(quantity, measure.number, toDegrees)) return "";
     return quantity == Quantity::angle ? "must be at least 0° and below 90°"
                                        : "must be positive and finite";
 }

@@ -32,40 +32,6 @@ std::string Lower(std::string_view text) {
     return lower;
 }
 
-// The natural logarithms of one row's values in relation units.
-struct RowLogs {
-    double diameter, weight, cosine, thickness, strike;
-};
-
-// Reads rows as logarithms in the units of a K convention.
-class LogReader {
-public:
-    LogReader(const FitUnits& units, UnitSystem kConvention) : hasAngle_(units.hasAngle) {
-        const auto factor = [&](Unit unit, Kind kind) {
-            return static_cast<double>(ConversionFactor(unit, RelationUnit(kind, kConvention)));
-        };
-        diameter_ = factor(units.diameter, Kind::length);
-        weight_ = factor(units.weight, Kind::mass);
-        thickness_ = factor(units.thickness, Kind::length);
-        strike_ = factor(units.strike, Kind::speed);
-        angle_ = hasAngle_ ? factor(units.angle, Kind::angle) : 0;
-    }
-
-    RowLogs Of(const FitRow& row) const {
-        RowLogs logs;
-        logs.diameter = std::log(row.diameter * diameter_);
-        logs.weight = std::log(row.weight * weight_);
-        logs.thickness = std::log(row.thickness * thickness_);
-        logs.strike = std::log(row.strike * strike_);
-        logs.cosine = hasAngle_ ? std::log(std::cos(row.angle * angle_)) : 0;
-        return logs;
-    }
-
-private:
-    bool hasAngle_;
-    double diameter_, weight_, thickness_, strike_, angle_;
-};
-
 std::int64_t LineOf(const FitData& data, std::size_t i) {
     return data.lines.empty() ? static_cast<std::int64_t>(i) + 1 : data.lines[i];
 }
@@ -85,6 +51,29 @@ std::string NameList(const std::vector<FreeColumn>& free) {
 }
 
 }  // namespace
+
+FitLogReader::FitLogReader(const FitUnits& units, UnitSystem kConvention) : hasAngle_(units.hasAngle) {
+    const auto factor = [&](Unit unit, Kind kind) {
+        return static_cast<double>(ConversionFactor(unit, RelationUnit(kind, kConvention)));
+    };
+    diameter_ = factor(units.diameter, Kind::length);
+    weight_ = factor(units.weight, Kind::mass);
+    thickness_ = factor(units.thickness, Kind::length);
+    strike_ = factor(units.strike, Kind::speed);
+    angle_ = hasAngle_ ? factor(units.angle, Kind::angle) : 0;
+}
+
+FitLogRow FitLogReader::Of(const FitRow& row) const {
+    FitLogRow logs;
+    logs.diameter = std::log(row.diameter * diameter_);
+    logs.weight = std::log(row.weight * weight_);
+    logs.thickness = std::log(row.thickness * thickness_);
+    logs.strike = std::log(row.strike * strike_);
+    logs.cosine = hasAngle_ ? std::log(std::cos(row.angle * angle_)) : 0;
+    logs.observed = row.strike;
+    logs.line = row.line;
+    return logs;
+}
 
 void* AllocateLarge(std::size_t bytes) {
     constexpr std::size_t kHugePage = std::size_t{2} << 20;
@@ -141,10 +130,9 @@ struct FitAccumulator::State {
     // negated, so every coefficient is its exponent), what ln V keeps after
     // the fixed terms].
     template <typename Row>
-    void FillRow(const FitRow& fitRow, Row&& row, double& lnV) const {
+    void FillRow(const FitLogRow& l, Row&& row, double& lnV) const {
         const Exponents& given = options.settings.exponents;
         const FreeExponents& free = options.free;
-        const RowLogs l = reader.Of(fitRow);
         double rest = l.strike + given.obliquity * l.cosine;
         Eigen::Index j = 0;
         row(j++) = 1;
@@ -167,7 +155,7 @@ struct FitAccumulator::State {
     }
 
     FitOptions options;
-    LogReader reader;
+    FitLogReader reader;
     std::vector<FreeColumn> freeColumns;
     std::array<Unit, 3> unitOf{};  // of diameter, thickness, weight
     Eigen::Index p = 0, cols = 0;
@@ -194,11 +182,13 @@ FitAccumulator::FitAccumulator(const FitUnits& units, const FitOptions& options)
 
 FitAccumulator::~FitAccumulator() = default;
 
-void FitAccumulator::Add(const FitRow& fitRow) {
+void FitAccumulator::Add(const FitRow& fitRow) { Add(fitRow, state_->reader.Of(fitRow)); }
+
+void FitAccumulator::Add(const FitRow& fitRow, const FitLogRow& taken) {
     State& s = *state_;
     if (s.n == 0) s.first = fitRow;
     double lnV = 0;
-    s.FillRow(fitRow, s.stack.row(s.held + s.pending), lnV);
+    s.FillRow(taken, s.stack.row(s.held + s.pending), lnV);
     s.lnVSum += lnV;
     ++s.n;
     if (++s.pending == State::kBlock) s.Flush();
@@ -265,20 +255,27 @@ bool FitAccumulator::Solve() {
     return true;
 }
 
-void FitAccumulator::AddResidual(const FitRow& fitRow) {
+void FitAccumulator::AddResidual(const FitRow& fitRow) { AddResidual(state_->reader.Of(fitRow)); }
+
+void FitAccumulator::AddResidual(const FitLogRow& fitRow) {
     State& s = *state_;
     double lnV = 0;
     s.FillRow(fitRow, s.row, lnV);
     const double residual = s.row(s.p + 1) - s.row.head(s.p + 1).dot(s.coefficient);
     s.rss += residual * residual;
     s.tss += (lnV - s.lnVMean) * (lnV - s.lnVMean);
+    ++s.residualRows;
+    // |e^r − 1| is at most |r| + r² for |r| ≤ 1: a row that bound (with
+    // room for rounding) puts below the worst so far cannot be the worst,
+    // and most rows are spared the exponential.
+    const double size = std::fabs(residual);
+    if (size <= 1 && (size + residual * residual) * (1 + 1e-12) < s.worstSize) return;
     const double relative = std::expm1(residual);
     if (std::fabs(relative) > s.worstSize) {
         s.worstSize = std::fabs(relative);
         s.worstLine = fitRow.line;
         s.result.worstRelativeResidual = relative;
     }
-    ++s.residualRows;
 }
 
 std::int64_t FitAccumulator::ResidualRows() const { return static_cast<std::int64_t>(state_->residualRows); }
@@ -367,15 +364,18 @@ FitResult Fit(const FitData& data, const FitOptions& options) {
 
 FitResidual ResidualOf(const FitRow& fitRow, const FitUnits& units, const FitOptions& options,
                        const FitResult& result) {
-    const RowLogs l = LogReader(units, options.settings.kConvention).Of(fitRow);
+    return ResidualOf(FitLogReader(units, options.settings.kConvention).Of(fitRow), result);
+}
+
+FitResidual ResidualOf(const FitLogRow& l, const FitResult& result) {
     const Exponents& e = result.exponents;
     const double lnK = std::log(result.kfactor);
     const double model =
         lnK + e.diameter * l.diameter + e.thickness * l.thickness - e.weight * l.weight - e.obliquity * l.cosine;
     const double r = l.strike - model;
     FitResidual row;
-    row.line = fitRow.line;
-    row.observed = fitRow.strike;
+    row.line = l.line;
+    row.observed = l.observed;
     row.model = row.observed * std::exp(-r);
     row.relative = std::expm1(r);
     row.outlier = result.residualScale > 0 && std::fabs(r) / result.residualScale > kOutlierLimit;
@@ -384,8 +384,8 @@ FitResidual ResidualOf(const FitRow& fitRow, const FitUnits& units, const FitOpt
 
 void ForEachResidual(const FitData& data, const FitOptions& options, const FitResult& result,
                      const std::function<void(const FitResidual&)>& onRow) {
-    const FitUnits units = UnitsOf(data);
-    for (std::size_t i = 0; i < data.Rows(); ++i) onRow(ResidualOf(RowOf(data, i), units, options, result));
+    const FitLogReader reader(UnitsOf(data), options.settings.kConvention);
+    for (std::size_t i = 0; i < data.Rows(); ++i) onRow(ResidualOf(reader.Of(RowOf(data, i)), result));
 }
 
 bool FitTable::ReadHeader(std::span<const std::string_view> cells, std::string& error) {
@@ -396,6 +396,11 @@ bool FitTable::ReadHeader(std::span<const std::string_view> cells, std::string& 
         if (column) {
             cell_[k] = column->cell;
             unit_[k] = column->unit;
+            const Kind kind = Info(kObserved[k]).kind;
+            if (kind != Kind::angle)
+                for (const UnitSystem convention : {UnitSystem::metric, UnitSystem::imperial})
+                    toRelation_[k][convention == UnitSystem::metric ? 0 : 1] =
+                        ConversionFactor(unit_[k], RelationUnit(kind, convention));
             continue;
         }
         if (kObserved[k] == Quantity::angle) continue;
@@ -421,12 +426,11 @@ std::string FitTable::ReadRow(std::span<const std::string_view> cells, std::int6
         // The fit takes logarithms in a K convention's units: a value that
         // leaves the double's range there would spoil every row's sums.
         // (An angle's cosine is what it takes, and any valid angle has one.)
-        const Kind kind = Info(kObserved[k]).kind;
-        for (const UnitSystem convention : {UnitSystem::metric, UnitSystem::imperial}) {
-            if (kind == Kind::angle) break;
-            const double inRelation =
-                static_cast<double>(*number * ConversionFactor(unit_[k], RelationUnit(kind, convention)));
-            if (!std::isfinite(std::log(inRelation)))
+        // A double's logarithm is finite exactly when the double is above 0
+        // and finite, which is cheaper to ask than to take the logarithm.
+        for (std::size_t c = 0; c < 2 && kObserved[k] != Quantity::angle; ++c) {
+            const double inRelation = static_cast<double>(*number * toRelation_[k][c]);
+            if (!(inRelation > 0 && std::isfinite(inRelation)))
                 return std::string(name) + " " + std::string(cell) + " " + std::string(Info(unit_[k]).symbol) +
                        " is beyond the range whose logarithm a fit can take";
         }

@@ -101,11 +101,35 @@ struct FitRow {
     std::int64_t line = 0;  // numbers the row in reports
 };
 
+// A row as the least squares take it: the natural logarithms of its values
+// in the units of the K convention (of the angle, ln cos θ), with its
+// observed strike in its column's unit and its line. The logarithms are most
+// of what a row costs once read, so a row kept in this form is given to the
+// later passes (AddResidual, ResidualOf) without taking them again; it gives
+// the very doubles the row itself would.
+struct FitLogRow {
+    double diameter = 0, weight = 0, cosine = 0, thickness = 0, strike = 0;
+    double observed = 0;
+    std::int64_t line = 0;
+};
+
 // The units of a table's columns; without an angle column every row is at 0°.
 struct FitUnits {
     Unit diameter = Unit::millimetre, weight = Unit::kilogram, angle = Unit::degree,
          thickness = Unit::millimetre, strike = Unit::metre_per_second;
     bool hasAngle = false;
+};
+
+// Takes rows as a fit takes them (FitLogRow), in the units of `kConvention`;
+// one reader may serve several threads at once.
+class FitLogReader {
+public:
+    FitLogReader(const FitUnits& units, UnitSystem kConvention);
+    FitLogRow Of(const FitRow& row) const;
+
+private:
+    bool hasAngle_;
+    double diameter_, weight_, thickness_, strike_, angle_;
 };
 
 // The fit taken row by row, holding nothing per row, for tables too large to
@@ -124,11 +148,15 @@ public:
     FitAccumulator& operator=(const FitAccumulator&) = delete;
 
     void Add(const FitRow& row);
+    // The same, with the row already taken (FitLogReader(units,
+    // options.settings.kConvention).Of(row), on any thread): the very doubles.
+    void Add(const FitRow& row, const FitLogRow& taken);
     std::int64_t Rows() const;
     // After the first pass: false, with Result().error saying why, when
     // there is no fit (as Fit fails).
     bool Solve();
     void AddResidual(const FitRow& row);
+    void AddResidual(const FitLogRow& row);
     std::int64_t ResidualRows() const;
     // After the second pass: the whole result.
     FitResult Finish();
@@ -158,6 +186,8 @@ struct FitResidual {
 // One row's residual under a successful fit.
 FitResidual ResidualOf(const FitRow& row, const FitUnits& units, const FitOptions& options,
                        const FitResult& result);
+// The same for a row as the fit took it (FitAccumulator::Add).
+FitResidual ResidualOf(const FitLogRow& row, const FitResult& result);
 
 // Hands every row's residual to `onRow`, in order, for a successful fit.
 void ForEachResidual(const FitData& data, const FitOptions& options, const FitResult& result,
@@ -215,6 +245,9 @@ private:
     UnitSystem units_;
     std::array<std::optional<std::size_t>, 5> cell_;  // which cell holds each observed quantity
     std::array<Unit, 5> unit_{};
+    // From each column's unit to its relation unit in the metric and the
+    // imperial K convention, found with the header rather than per cell.
+    std::array<std::array<long double, 2>, 5> toRelation_{};
     std::array<std::vector<double, LargeAllocator<double>>, 5> values_;
     std::vector<std::int64_t, LargeAllocator<std::int64_t>> lines_;
 };

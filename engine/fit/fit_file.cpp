@@ -7,9 +7,22 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/io/csv_reader.h"
-
 namespace demarre::engine {
+
+std::string FitFileFault(const std::string& name, long line, const std::string& text) {
+    return name + ": " + (line > 0 ? "line " + std::to_string(line) + ": " : "") + text;
+}
+
+bool IsBlankRecord(std::span<const std::string_view> cells) { return cells.size() == 1 && cells[0].empty(); }
+
+std::string ReadFitHeader(CsvReader& reader, const std::string& name, FitTable& table) {
+    const CsvReader::Result result = reader.Next();
+    if (result == CsvReader::Result::End) return name + ": no header";
+    if (result == CsvReader::Result::Error) return FitFileFault(name, reader.Line(), reader.ErrorText());
+    std::string error;
+    if (!table.ReadHeader(reader.Cells(), error)) return name + ": " + error;
+    return {};
+}
 
 namespace {
 
@@ -19,27 +32,18 @@ template <typename OnCells>
 std::string ReadRecords(ByteSource& source, const std::string& name, FitTable& table,
                         const FitSkipHandler& onSkip, OnCells&& onCells) {
     CsvReader reader(source);
-    std::string error;
-    bool header = true;
+    // Nothing is reserved by the file's size: a sparse file claims far more
+    // than it holds.
+    if (std::string error = ReadFitHeader(reader, name, table); !error.empty()) return error;
     for (;;) {
         const CsvReader::Result result = reader.Next();
         if (result == CsvReader::Result::End) break;
-        if (result == CsvReader::Result::Error)
-            return name + ": " + (reader.Line() > 0 ? "line " + std::to_string(reader.Line()) + ": " : "") +
-                   reader.ErrorText();
+        if (result == CsvReader::Result::Error) return FitFileFault(name, reader.Line(), reader.ErrorText());
         const auto& cells = reader.Cells();
-        if (header) {
-            if (!table.ReadHeader(cells, error)) return name + ": " + error;
-            header = false;
-            // Nothing is reserved by the file's size: a sparse file claims
-            // far more than it holds.
-            continue;
-        }
-        if (cells.size() == 1 && cells[0].empty()) continue;  // a blank line is no row
+        if (IsBlankRecord(cells)) continue;
         const std::string why = onCells(cells, reader.Line());
         if (!why.empty()) onSkip(reader.Line(), why);
     }
-    if (header) return name + ": no header";
     return {};
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/io/byte_source.h"
+#include "engine/io/csv_reader.h"
 #include "engine/fit/fit.h"
 
 namespace demarre::engine {
@@ -19,6 +20,15 @@ namespace demarre::engine {
 using FitSkipHandler = std::function<void(std::int64_t line, const std::string& why)>;
 
 using FitRowHandler = std::function<void(const FitRow& row)>;
+
+// The pieces of these readers, for a reader that reads the rows its own way
+// (`demarre-cli fit` on several threads): the header, the first record of
+// `reader`, into `table` (empty, or why not); whether a record is a blank
+// line, which holds no row; and a fault of the file's form (CsvReader's
+// Line and ErrorText) as these readers say it.
+std::string ReadFitHeader(CsvReader& reader, const std::string& name, FitTable& table);
+bool IsBlankRecord(std::span<const std::string_view> cells);
+std::string FitFileFault(const std::string& name, long line, const std::string& text);
 
 // Reads `source` through `table`'s columns without keeping a row: each usable
 // row goes to `onRow`, each skipped one to `onSkip`, in order. Errors as
