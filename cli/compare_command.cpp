@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +19,9 @@
 #include "engine/core/sweep.h"
 #include "engine/study/shell_catalogue.h"
 #include "engine/study/study.h"
+// After engine/core/columns.h: its ColumnName type and sweep.h's ColumnName
+// function cannot be declared in the other order.
+#include "chart/compare_chart.h"
 
 namespace demarre::cli {
 namespace {
@@ -29,39 +31,6 @@ using engine::Quantity;
 int Fail(int status, const std::string& message) {
     Write(stderr, "demarre-cli compare: " + Printable(message) + "\n");
     return status;
-}
-
-// The chart the workbench's Compare tab draws for the same table: the
-// thickness each shell perforates against the varied quantity, one line per
-// shell, titled with the condition held fixed and the K convention.
-plot::ChartData CompareChart(const engine::CompareTable& table, const engine::Settings& settings) {
-    const auto symbol = [&](Quantity q) {
-        const engine::Unit unit = engine::DefaultUnit(engine::Info(q).kind, settings.units);
-        return unit == engine::Unit::none ? std::string() : std::string(engine::Info(unit).symbol);
-    };
-    const auto title = [&](Quantity q) {
-        const std::string unit = symbol(q);
-        return std::string(engine::Info(q).name) + (unit.empty() ? "" : " (" + unit + ")");
-    };
-    plot::ChartData data;
-    data.xTitle = title(table.varied);
-    data.yTitle = "thickness perforated (" + symbol(Quantity::thickness) + ")";
-    data.title = "thickness perforated against " + std::string(engine::Info(table.varied).name) +
-                 " at " + std::string(engine::Info(table.fixed).name) + " " +
-                 engine::SixDigits(table.fixedValue) + " " +
-                 std::string(engine::Info(table.fixedUnit).symbol) + ", by shell (" +
-                 std::string(engine::Name(settings.kConvention)) + " K)";
-    for (std::size_t s = 0; s < table.shells.size(); ++s) {
-        plot::ChartSeries series;
-        series.name = table.shells[s];
-        for (std::size_t i = 0; i < table.points.size(); ++i) {
-            if (std::isnan(table.thickness[i][s])) continue;
-            series.x.push_back(table.points[i]);
-            series.y.push_back(table.thickness[i][s]);
-        }
-        data.series.push_back(std::move(series));
-    }
-    return data;
 }
 
 bool Given(const std::optional<std::string>& text) {
@@ -209,10 +178,9 @@ int RunCompareCommand(int argc, const char* const* argv) {
         Write(stderr, WriteFailureMessage(errno));
         return kExitWriteFailed;
     }
-    engine::Settings drawn = *settings;
-    drawn.exponents = exponents;
     if (const int status =
-            plotPath.empty() ? 0 : RenderPlot(CompareChart(table, drawn), plotPath, error))
+            plotPath.empty() ? 0
+                             : RenderPlot(plot::CompareChart(table, settings->kConvention), plotPath, error))
         return Fail(status, error);
     return kExitSolved;
 }

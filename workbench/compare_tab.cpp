@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "chart/compare_chart.h"
 #include "workbench/chart_panel.h"
 
 namespace demarre::workbench {
@@ -342,33 +343,8 @@ void CompareTab::ShowModel() {
     status_->setText(QString::fromStdString(table.error));
     status_->setVisible(!table.error.empty());
     ShowWarnings(warnings_, QString::fromStdString(table.tally.WarningSummary()));
-    plot::ChartData data;
-    if (table.error.empty()) {
-        const auto title = [units](Quantity q) {
-            const QString symbol = Symbol(q, units);
-            return std::string(engine::Info(q).name) +
-                   (symbol.isEmpty() ? "" : " (" + symbol.toStdString() + ")");
-        };
-        data.xTitle = title(table.varied);
-        data.yTitle =
-            "thickness perforated (" + Symbol(Quantity::thickness, units).toStdString() + ")";
-        // The condition held fixed and the K convention, as the Sweep's chart names them.
-        data.title = "thickness perforated against " + std::string(engine::Info(table.varied).name) + " at " +
-                     std::string(engine::Info(table.fixed).name) + " " + engine::SixDigits(table.fixedValue) + " " +
-                     std::string(engine::Info(table.fixedUnit).symbol) + ", by shell (" +
-                     std::string(engine::Name(engine::KConventionOf(model_->Settings()))) + " K)";
-        for (std::size_t s = 0; s < table.shells.size(); ++s) {
-            plot::ChartSeries series;
-            series.name = table.shells[s];
-            for (std::size_t i = 0; i < table.points.size(); ++i) {
-                if (std::isnan(table.thickness[i][s])) continue;
-                series.x.push_back(table.points[i]);
-                series.y.push_back(table.thickness[i][s]);
-            }
-            data.series.push_back(std::move(series));
-        }
-    }
-    chart_->Show(data);
+    const engine::UnitSystem kConvention = engine::KConventionOf(model_->Settings());
+    chart_->Show(table.error.empty() ? plot::CompareChart(table, kConvention) : plot::ChartData{});
 }
 
 int CompareTab::CurrentShell() const { return shellsView_->currentIndex().row(); }
