@@ -568,7 +568,7 @@ RangeRun RangeFromStudy(const engine::RangeSection& r, const engine::SettingsSec
     // The options the command line would be given for the same values.
     GunOptions o;
     o.general.units = std::string(engine::Name(settings.units));
-    o.general.kUnits = std::string(engine::Name(settings.kConvention));
+    o.general.kUnits = std::string(engine::Name(engine::KConventionOf(settings)));
     const engine::ExponentTexts& e = settings.exponents;
     o.general.exponents = e.diameter + "," + e.thickness + "," + e.weight;
     o.general.obliquity = e.obliquity;
