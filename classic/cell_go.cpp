@@ -2,10 +2,8 @@
 
 #include <optional>
 
-#include "solver/formulas.h"
+#include "solver/go_sequence.h"
 #include "solver/number_reader.h"
-#include "solver/result_format.h"
-#include "solver/working_state.h"
 
 namespace demarre::classic {
 namespace {
@@ -25,9 +23,9 @@ public:
 
     // As ReadInRange with the field's range: the empty text passes as 0 when
     // the range admits 0; otherwise the value rounded to double must lie in it.
-    bool InRange(Field field, double& value) {
-        const double min = Facts(field).classicMin;
-        const double max = Facts(field).classicMax;
+    bool InRange(Quantity field, double& value) {
+        const double min = engine::Info(field).classicMin;
+        const double max = engine::Info(field).classicMax;
         value = 0;
         if (text_.empty()) return !(min > 0);
         if (!Read()) return false;
@@ -54,62 +52,42 @@ private:
     long double number_;
 };
 
-constexpr int Index(Field field) { return static_cast<int>(field); }
+// A row's six cells as the Go sequence's fields: a failed check is only
+// reported, and the solved field's text is kept for the answer.
+class Cells {
+public:
+    Cells(const std::array<std::string_view, engine::kQuantityCount>& texts, std::string& answer)
+        : answer_(answer) {
+        for (int i = 0; i < engine::kQuantityCount; ++i) cells_[i].Show(texts[i]);
+    }
+    bool HoldsNumber(Quantity field) { return cells_[engine::Index(field)].HoldsNumber(); }
+    bool InRange(Quantity field, double& value) {
+        return cells_[engine::Index(field)].InRange(field, value);
+    }
+    void Fail(Quantity) {}
+    void Write(Quantity, std::string text) { answer_ = std::move(text); }
+
+private:
+    std::array<Cell, engine::kQuantityCount> cells_;
+    std::string& answer_;
+};
 
 }  // namespace
 
-GoAnswer CellGo::Go(const std::array<std::string_view, 6>& texts) {
+GoAnswer CellGo::Go(const std::array<std::string_view, engine::kQuantityCount>& texts) {
     using Kind = GoOutcome::Kind;
-    std::array<Cell, 6> cells;
-    for (int i = 0; i < 6; ++i) cells[i].Show(texts[i]);
+    Cells cells(texts, answer_);
     WorkingState s;  // as the window's first activation leaves it
-
-    // A range check: stores the value (lengths in decimetres) when it passes.
-    const auto passes = [&](Field field, double WorkingState::*target, bool millimetres) {
-        double value = 0;
-        if (!cells[Index(field)].InRange(field, value)) return false;
-        s.*target = millimetres ? value / 100 : value;
-        return true;
-    };
-    const auto failed = [](Field field) {
-        return GoAnswer{{Kind::CheckFailed, field}, Facts(field).classicMessage, 0};
-    };
-    // The solved field shows `shown` as the window does; `value` is what the
-    // answer reports.
-    const auto solved = [this](Field field, long double shown, double value) {
-        answer_ = FormatResult(shown, Facts(field).classicDecimals);
-        return GoAnswer{{Kind::Solved, field}, answer_, value};
-    };
-
-    if (!passes(Field::Diameter, &WorkingState::Diameter, true)) return failed(Field::Diameter);
-    if (!passes(Field::Weight, &WorkingState::Weight, false)) return failed(Field::Weight);
-    if (!passes(Field::Angle, &WorkingState::Angle, false)) return failed(Field::Angle);
-
-    s.ThicknessGiven = cells[Index(Field::Thickness)].HoldsNumber();
-    s.KFactorGiven = cells[Index(Field::KFactor)].HoldsNumber();
-    s.StrikeGiven = cells[Index(Field::Strike)].HoldsNumber();
-    if ((s.ThicknessGiven == s.KFactorGiven) == s.StrikeGiven)
-        return {{Kind::GateStop, Field::Strike}, kGateMessage, 0};
-
-    if (!s.StrikeGiven) {
-        if (!passes(Field::Thickness, &WorkingState::Thickness, true))
-            return failed(Field::Thickness);
-        if (!passes(Field::KFactor, &WorkingState::KFactor, false)) return failed(Field::KFactor);
-        s.Strike = SolveStrike(s);
-        return solved(Field::Strike, s.Strike, s.Strike);
+    const GoOutcome outcome = RunGo(cells, s);
+    switch (outcome.kind) {
+        case Kind::Solved:
+            return {outcome, answer_, SolvedValue(s, outcome.field)};
+        case Kind::CheckFailed:
+            return {outcome, engine::Info(outcome.field).classicMessage, 0};
+        case Kind::GateStop:
+            break;
     }
-    if (!s.KFactorGiven) {
-        if (!passes(Field::Thickness, &WorkingState::Thickness, true))
-            return failed(Field::Thickness);
-        if (!passes(Field::Strike, &WorkingState::Strike, false)) return failed(Field::Strike);
-        s.KFactor = SolveKFactor(s);
-        return solved(Field::KFactor, s.KFactor, s.KFactor);
-    }
-    if (!passes(Field::KFactor, &WorkingState::KFactor, false)) return failed(Field::KFactor);
-    if (!passes(Field::Strike, &WorkingState::Strike, false)) return failed(Field::Strike);
-    s.Thickness = SolveThickness(s);
-    const long double millimetres = ThicknessMillimetres(s);
-    return solved(Field::Thickness, millimetres, static_cast<double>(millimetres));
+    return {outcome, kGateMessage, 0};
 }
 
 }  // namespace demarre::classic

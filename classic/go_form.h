@@ -12,15 +12,15 @@
 
 namespace demarre::classic {
 
-// The quantities in the order of demarre::Field, as the options and the CSV
-// columns name them: the names of the engine's quantity table.
-inline constexpr std::array<std::string_view, 6> kFieldNames = [] {
-    std::array<std::string_view, 6> names{};
+// The quantities in the order of the fields, as the options and the CSV
+// columns name them: the names of the quantity table.
+inline constexpr std::array<std::string_view, engine::kQuantityCount> kFieldNames = [] {
+    std::array<std::string_view, engine::kQuantityCount> names{};
     for (std::size_t i = 0; i < names.size(); ++i) names[i] = engine::kQuantities[i].name;
     return names;
 }();
 
-inline std::string_view FieldName(Field field) { return kFieldNames[static_cast<int>(field)]; }
+inline std::string_view FieldName(Quantity field) { return engine::Info(field).name; }
 
 // The window stays silent when the Go sequence stops at its gate; a script
 // needs to be told.
@@ -36,6 +36,19 @@ struct GoAnswer {
     // unit the field shows it in).
     double value = 0;
 };
+
+// The answer's value: the solved working variable in its field's unit.
+inline double SolvedValue(const WorkingState& s, Quantity field) {
+    switch (field) {
+        case Quantity::strike:
+            return s.Strike;
+        case Quantity::kfactor:
+            return s.KFactor;
+        default:
+            return static_cast<double>(
+                ThicknessMillimetres(s));  // what the text was formatted from
+    }
+}
 
 // `text` without the blanks the formatter pads it with on the left.
 inline std::string_view TrimPadding(std::string_view text) {
@@ -73,18 +86,18 @@ public:
     GoForm(const GoForm&) = delete;
     GoForm& operator=(const GoForm&) = delete;
 
-    // Fills the six fields with `texts` (in the order of Field) as if typed,
+    // Fills the six fields with `texts` (in the order of the quantities) as if typed,
     // resets the working state as a freshly opened window would, and presses
     // Go. The texts must stay valid until the answer has been used.
-    GoAnswer Go(const std::array<std::string_view, 6>& texts);
+    GoAnswer Go(const std::array<std::string_view, engine::kQuantityCount>& texts);
 
     // What the window would show after the last Go: a field's text and the
     // status bar's.
-    std::string Text(Field field) const { return edits_[static_cast<int>(field)].Text(); }
+    std::string Text(Quantity field) const { return edits_[engine::Index(field)].Text(); }
     std::string StatusText() const { return status_.Text(); }
 
 private:
-    std::array<ViewEditBox, 6> edits_;
+    std::array<ViewEditBox, engine::kQuantityCount> edits_;
     MemoryStatusPanel status_;
     TForm1 form_;
     std::string answer_;

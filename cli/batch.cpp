@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "classic/cell_go.h"
-#include "cli/csv_writer.h"
+#include "engine/io/csv_writer.h"
 #include "engine/io/csv_reader.h"
 
 namespace demarre::cli {
@@ -24,6 +24,7 @@ using classic::FieldName;
 using classic::GoAnswer;
 using classic::kFieldNames;
 using classic::TrimPadding;
+using engine::AppendCsvCell;
 using engine::CsvReader;
 
 namespace {
@@ -61,7 +62,7 @@ struct Layout {
     std::size_t width = 0;  // cells in the header
     std::array<int, kFields> column{};
     int statusColumn = kAbsent;
-    std::vector<Field> added;  // solvable fields the header lacks, in output order
+    std::vector<Quantity> added;  // solvable fields the header lacks, in output order
     std::string_view lineEnd;
 };
 
@@ -93,14 +94,14 @@ bool ReadHeader(const std::vector<std::string_view>& header, long line, Layout& 
                     "kfactor, strike");
     // Without these every row would fail its first check. (A missing angle
     // is a blank one, which reads as 0 degrees, as a left-out --angle does.)
-    for (const Field f : {Field::Diameter, Field::Weight})
+    for (const Quantity f : {Quantity::diameter, Quantity::weight})
         if (layout.column[static_cast<int>(f)] == kAbsent)
             return Fail(fault, line,
                         "the header has no column " + std::string(FieldName(f)) +
                             ", which every row needs");
     // A quantity the Go may solve but the header lacks gets a column of its
     // own after the file's columns, so that no answer is dropped on the way out.
-    for (const Field f : {Field::Thickness, Field::KFactor, Field::Strike})
+    for (const Quantity f : {Quantity::thickness, Quantity::kfactor, Quantity::strike})
         if (layout.column[static_cast<int>(f)] == kAbsent) layout.added.push_back(f);
     return true;
 }
@@ -108,7 +109,7 @@ bool ReadHeader(const std::vector<std::string_view>& header, long line, Layout& 
 void WriteHeader(const Layout& layout, const std::vector<std::string_view>& header,
                  bool byteOrderMark, OutputBuffer& out) {
     AppendHeaderCells(header, byteOrderMark, out);
-    for (const Field f : layout.added) {
+    for (const Quantity f : layout.added) {
         out.Append(',');
         out.Append(FieldName(f));
     }
@@ -133,7 +134,7 @@ void AnswerRow(const Layout& layout, CellGo& form, const std::vector<std::string
     // than the header is not solved: its cells cannot be matched to the
     // columns (an unquoted comma in a name, say).
     std::string_view solvedText, status;
-    Field solvedField = Field::Diameter;
+    Quantity solvedField = Quantity::diameter;
     int solvedColumn = kAbsent;
     if (cells.size() > width) {
         scratch = WiderThanHeader(cells.size(), width);
@@ -161,7 +162,7 @@ void AnswerRow(const Layout& layout, CellGo& form, const std::vector<std::string
     std::array<CellReplacement, 2> replaced = {{{solvedColumn, solvedText}, {statusColumn, status}}};
     if (replaced[1].column < replaced[0].column) std::swap(replaced[0], replaced[1]);
     AppendRowCells(cells, plain, width, replaced, out);
-    for (const Field f : layout.added) {
+    for (const Quantity f : layout.added) {
         out.Append(',');
         if (solved && solvedField == f) out.Append(solvedText);
     }

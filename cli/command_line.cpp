@@ -95,7 +95,7 @@ constexpr const char* kUsage =
     "not be written.\n";
 
 struct Options {
-    std::array<std::optional<std::string_view>, 6> fields;
+    std::array<std::optional<std::string_view>, engine::kQuantityCount> fields;
     bool json = false;
     std::optional<std::string_view> csv;
     std::optional<std::string_view> jobs;
@@ -177,7 +177,7 @@ std::optional<int> Parse(int argc, const char* const* argv, Options& options) {
 // as blank, as in the window; a script is told that its value was not used.
 // Blanks are the intended way of leaving a field out and pass quietly.
 void WarnOfIgnoredValues(const Options& options) {
-    for (const Field f : {Field::Thickness, Field::KFactor, Field::Strike}) {
+    for (const Quantity f : {Quantity::thickness, Quantity::kfactor, Quantity::strike}) {
         const std::optional<std::string_view>& text = options.fields[static_cast<int>(f)];
         if (!text || text->find_first_not_of(' ') == std::string_view::npos) continue;
         if (ReadNumber(*text)) continue;
@@ -187,7 +187,7 @@ void WarnOfIgnoredValues(const Options& options) {
 }
 
 int SolveOnce(const Options& options) {
-    std::array<std::string_view, 6> texts;
+    std::array<std::string_view, engine::kQuantityCount> texts;
     for (std::size_t f = 0; f < texts.size(); ++f) texts[f] = options.fields[f].value_or("");
     WarnOfIgnoredValues(options);
     GoForm form;

@@ -4,10 +4,10 @@
 //   arguments --(RunCommandLine)--> six field texts --(GoForm)--> one line or
 //   one JSON object;  --csv FILE --(RunCsvBatch, CellGo)--> a CSV answer per row
 //
-// The single solve runs the window's own TForm1::Button1Click on in-memory
-// fields; the batch runs the same sequence on cells read once (CellGo), held
-// to the form by the agreement tests. The checks, formulas and formatter
-// exist once, in solver/.
+// Both roads run the window's one Go sequence (solver/go_sequence.h): the
+// single solve on the window's own form with in-memory fields, the batch on
+// cells read once (CellGo). The checks, formulas and formatter exist once, in
+// solver/.
 
 #include <optional>
 #include <string_view>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/csv_writer.h"
+#include "engine/io/csv_writer.h"
 #include "cli/messages.h"
 
 namespace demarre::cli {

@@ -81,6 +81,8 @@ public:
         text.copy(buffer_.data() + used_, text.size());
         used_ += text.size();
     }
+    // As std::string's, so the CSV writer writes to either.
+    void append(std::string_view text) { Append(text); }
     void Append(char ch) {
         if (used_ == buffer_.size()) Flush();
         buffer_[used_++] = ch;

@@ -17,7 +17,7 @@
 
 #include "cli/batch.h"
 #include "engine/io/csv_reader.h"
-#include "cli/csv_writer.h"
+#include "engine/io/csv_writer.h"
 #include "classic/go_form.h"
 
 namespace {
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (i > 0) out.Append(',');
                 const bool leadingMark =
                     r == 0 && i == 0 && record[i].rfind("\xEF\xBB\xBF", 0) == 0;
-                demarre::cli::AppendCsvCell(out, record[i], leadingMark);
+                demarre::engine::AppendCsvCell(out, record[i], leadingMark);
             }
             out.Append('\n');
         }

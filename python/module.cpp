@@ -183,8 +183,8 @@ py::dict Classic(const std::string& diameter, const std::string& weight, const s
     classic::GoForm form;  // a freshly opened window
     const classic::GoAnswer answer = form.Go({diameter, weight, angle, thickness, kfactor, strike});
     py::dict outcome;
-    for (int f = 0; f < 6; ++f) {
-        const Field field = static_cast<Field>(f);
+    for (int f = 0; f < kQuantityCount; ++f) {
+        const Quantity field = static_cast<Quantity>(f);
         outcome[py::str(std::string(classic::FieldName(field)))] = form.Text(field);
     }
     outcome["status"] = form.StatusText();

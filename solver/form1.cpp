@@ -1,104 +1,81 @@
 #include "solver/form1.h"
 
-#include "solver/formulas.h"
 #include "solver/number_reader.h"
-#include "solver/result_format.h"
 
 namespace demarre {
 
+// The controls as the Go sequence sees them: a range check leaves the field
+// white and the status panel empty when it passes, greys the field and names
+// it in the status panel when it fails.
+class TForm1::Fields {
+public:
+    explicit Fields(TForm1& form) : form_(form) {}
+
+    bool HoldsNumber(Quantity field) const {
+        bool given = false;
+        IsNumber(form_.Edit(field).Text(), given);
+        return given;
+    }
+    bool InRange(Quantity field, double& value) const {
+        EditBox& edit = form_.Edit(field);
+        edit.SetColor(TColor::clWindow);
+        bool OK = false;
+        ReadInRange(edit.Text(), value, OK, engine::Info(field).classicMin,
+                    engine::Info(field).classicMax);
+        if (OK) form_.c_.Status.SetText("");
+        return OK;
+    }
+    void Fail(Quantity field) const {
+        form_.Edit(field).SetColor(TColor::clSilver);
+        form_.c_.Status.SetText(std::string(engine::Info(field).classicMessage));
+    }
+    void Write(Quantity field, const std::string& text) const { form_.Edit(field).SetText(text); }
+
+private:
+    TForm1& form_;
+};
+
 void TForm1::FormActivate() { s_ = WorkingState{}; }
 
-void TForm1::RangeCheck(EditBox& edit, double min, double max, double WorkingState::*target,
-                        bool millimetres, const char* message, bool& OK) {
-    edit.SetColor(TColor::clWindow);
-    double value = 0;
-    ReadInRange(edit.Text(), value, OK, min, max);
-    if (OK) {
-        s_.*target = millimetres ? value / 100 : value;
-        c_.Status.SetText("");
-    } else {
-        edit.SetColor(TColor::clSilver);
-        c_.Status.SetText(message);
+EditBox& TForm1::Edit(Quantity field) const {
+    switch (field) {
+        case Quantity::diameter:
+            return c_.Edit1;
+        case Quantity::thickness:
+            return c_.Edit2;
+        case Quantity::weight:
+            return c_.Edit3;
+        case Quantity::angle:
+            return c_.Edit4;
+        case Quantity::kfactor:
+            return c_.Edit5;
+        case Quantity::strike:
+            break;
     }
+    return c_.Edit6;
 }
 
-namespace {
-constexpr double Min(Field field) { return Facts(field).classicMin; }
-constexpr double Max(Field field) { return Facts(field).classicMax; }
-}  // namespace
-
-void TForm1::CheckDiameter(bool& OK) {
-    RangeCheck(c_.Edit1, Min(Field::Diameter), Max(Field::Diameter), &WorkingState::Diameter, true,
-               kDiameterError, OK);
-}
-void TForm1::CheckWeight(bool& OK) {
-    RangeCheck(c_.Edit3, Min(Field::Weight), Max(Field::Weight), &WorkingState::Weight, false,
-               kWeightError, OK);
-}
-void TForm1::CheckAngle(bool& OK) {
-    RangeCheck(c_.Edit4, Min(Field::Angle), Max(Field::Angle), &WorkingState::Angle, false,
-               kAngleError, OK);
-}
-void TForm1::CheckThickness(bool& OK) {
-    RangeCheck(c_.Edit2, Min(Field::Thickness), Max(Field::Thickness), &WorkingState::Thickness,
-               true, kThicknessError, OK);
-}
-void TForm1::CheckKFactor(bool& OK) {
-    RangeCheck(c_.Edit5, Min(Field::KFactor), Max(Field::KFactor), &WorkingState::KFactor, false,
-               kKFactorError, OK);
-}
-void TForm1::CheckStrike(bool& OK) {
-    RangeCheck(c_.Edit6, Min(Field::Strike), Max(Field::Strike), &WorkingState::Strike, false,
-               kStrikeError, OK);
+void TForm1::RangeCheck(Quantity field, bool& OK) {
+    Fields fields(*this);
+    OK = CheckField(fields, s_, field);
 }
 
-void TForm1::TestThicknessGiven() { IsNumber(c_.Edit2.Text(), s_.ThicknessGiven); }
-void TForm1::TestKFactorGiven() { IsNumber(c_.Edit5.Text(), s_.KFactorGiven); }
-void TForm1::TestStrikeGiven() { IsNumber(c_.Edit6.Text(), s_.StrikeGiven); }
+void TForm1::CheckDiameter(bool& OK) { RangeCheck(Quantity::diameter, OK); }
+void TForm1::CheckWeight(bool& OK) { RangeCheck(Quantity::weight, OK); }
+void TForm1::CheckAngle(bool& OK) { RangeCheck(Quantity::angle, OK); }
+void TForm1::CheckThickness(bool& OK) { RangeCheck(Quantity::thickness, OK); }
+void TForm1::CheckKFactor(bool& OK) { RangeCheck(Quantity::kfactor, OK); }
+void TForm1::CheckStrike(bool& OK) { RangeCheck(Quantity::strike, OK); }
+
+void TForm1::TestThicknessGiven() {
+    s_.ThicknessGiven = Fields(*this).HoldsNumber(Quantity::thickness);
+}
+void TForm1::TestKFactorGiven() { s_.KFactorGiven = Fields(*this).HoldsNumber(Quantity::kfactor); }
+void TForm1::TestStrikeGiven() { s_.StrikeGiven = Fields(*this).HoldsNumber(Quantity::strike); }
 
 GoOutcome TForm1::Button1Click() {
-    using Kind = GoOutcome::Kind;
-    bool OK = false;
-    CheckDiameter(OK);
-    if (!OK) return {Kind::CheckFailed, Field::Diameter};
-    CheckWeight(OK);
-    if (!OK) return {Kind::CheckFailed, Field::Weight};
-    CheckAngle(OK);
-    if (!OK) return {Kind::CheckFailed, Field::Angle};
-
-    TestThicknessGiven();
-    TestKFactorGiven();
-    TestStrikeGiven();
-    // Go on only when exactly two of the three hold a number, or none does
-    // (then the thickness check below reports the first blank).
-    if ((s_.ThicknessGiven == s_.KFactorGiven) == s_.StrikeGiven) return {Kind::GateStop, Field::Strike};
-
-    if (!s_.StrikeGiven) {
-        CheckThickness(OK);
-        if (!OK) return {Kind::CheckFailed, Field::Thickness};
-        CheckKFactor(OK);
-        if (!OK) return {Kind::CheckFailed, Field::KFactor};
-        s_.Strike = SolveStrike(s_);
-        c_.Edit6.SetText(FormatResult(s_.Strike, Facts(Field::Strike).classicDecimals));
-        return {Kind::Solved, Field::Strike};
-    }
-    if (!s_.KFactorGiven) {
-        CheckThickness(OK);
-        if (!OK) return {Kind::CheckFailed, Field::Thickness};
-        CheckStrike(OK);
-        if (!OK) return {Kind::CheckFailed, Field::Strike};
-        s_.KFactor = SolveKFactor(s_);
-        c_.Edit5.SetText(FormatResult(s_.KFactor, Facts(Field::KFactor).classicDecimals));
-        return {Kind::Solved, Field::KFactor};
-    }
-    // Only the thickness is left blank.
-    CheckKFactor(OK);
-    if (!OK) return {Kind::CheckFailed, Field::KFactor};
-    CheckStrike(OK);
-    if (!OK) return {Kind::CheckFailed, Field::Strike};
-    s_.Thickness = SolveThickness(s_);
-    c_.Edit2.SetText(FormatResult(ThicknessMillimetres(s_), Facts(Field::Thickness).classicDecimals));
-    return {Kind::Solved, Field::Thickness};
+    Fields fields(*this);
+    return RunGo(fields, s_);
 }
 
 void TForm1::Button2Click() { c_.Edit5.SetText(" "); }

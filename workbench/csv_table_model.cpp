@@ -1,6 +1,6 @@
 #include "workbench/csv_table_model.h"
 
-#include "engine/study/study.h"
+#include "engine/io/csv_reader.h"
 #include "engine/core/units.h"
 
 namespace demarre::workbench {
@@ -9,7 +9,7 @@ void CsvTableModel::SetCsv(const std::string& csv) {
     if (csv == csv_) return;
     beginResetModel();
     csv_ = csv;
-    rows_ = engine::CsvCells(csv);
+    rows_ = engine::CsvRecords(csv);
     header_.clear();
     if (!rows_.empty()) {
         header_ = std::move(rows_.front());

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/io/csv_writer.h"
+
 namespace demarre::engine {
 namespace {
 
@@ -35,23 +37,6 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
         if (at == std::string_view::npos) return parts;
         text.remove_prefix(at + 1);
     }
-}
-
-bool NeedsQuotes(std::string_view cell) {
-    return cell.find_first_of(",\"\r\n") != std::string_view::npos;
-}
-
-void AppendCell(std::string_view cell, std::string& out) {
-    if (!NeedsQuotes(cell)) {
-        out.append(cell);
-        return;
-    }
-    out += '"';
-    for (const char ch : cell) {
-        if (ch == '"') out += '"';
-        out += ch;
-    }
-    out += '"';
 }
 
 void AppendShortest(double value, std::string& out) {
@@ -340,7 +325,7 @@ void SweepCsv::AppendRow(const SweepRow& row, std::string& out) {
             AppendFormatted(row.values[Index(q)], digits_, out);
         out += ',';
     }
-    if (!solved) AppendCell(OutcomeMessage(row.result, unknown_, row.given), out);
+    if (!solved) AppendCsvCell(out, OutcomeMessage(row.result, unknown_, row.given));
     out += ',';
     if (row.Warned()) ranges_.AppendNotes(row.outside, out);
     out += '\n';

@@ -242,4 +242,13 @@ std::size_t CsvReader::TakeQuoteFreeLines(std::string& out, std::size_t maxBytes
     return taken;
 }
 
+std::vector<std::vector<std::string>> CsvRecords(std::string_view csv) {
+    MemorySource source(csv);
+    CsvReader reader(source);
+    std::vector<std::vector<std::string>> records;
+    while (reader.Next() == CsvReader::Result::Record)
+        records.emplace_back(reader.Cells().begin(), reader.Cells().end());
+    return records;
+}
+
 }  // namespace demarre::engine

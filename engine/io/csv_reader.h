@@ -102,4 +102,9 @@ private:
     std::string error_;
 };
 
+// Every record of `csv` as text, for the small tables the programs make and
+// show (a sweep's, a comparison's). Reading stops at a fault, keeping the
+// records before it.
+std::vector<std::vector<std::string>> CsvRecords(std::string_view csv);
+
 }  // namespace demarre::engine

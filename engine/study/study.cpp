@@ -7,6 +7,7 @@
 #include "engine/core/check.h"
 #include "engine/fit/fit_file.h"
 #include "engine/fit/fit_report.h"
+#include "engine/io/csv_writer.h"
 
 namespace demarre::engine {
 namespace {
@@ -363,16 +364,6 @@ FitView EvaluateFit(const FitSection& fit, const SettingsSection& settingsSectio
     return view;
 }
 
-std::string CsvCell(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
-}
-
 std::string CompareCsv(const CompareTable& table, std::optional<int> digits) {
     const auto column = [](Quantity q, Unit unit) {
         std::string name(Info(q).name);
@@ -392,41 +383,6 @@ std::string CompareCsv(const CompareTable& table, std::optional<int> digits) {
         csv += "\n";
     }
     return csv;
-}
-
-std::vector<std::vector<std::string>> CsvCells(std::string_view csv) {
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> row;
-    std::string cell;
-    bool quoted = false;
-    for (std::size_t i = 0; i < csv.size(); ++i) {
-        const char c = csv[i];
-        if (quoted) {
-            if (c != '"')
-                cell += c;
-            else if (i + 1 < csv.size() && csv[i + 1] == '"')
-                cell += csv[++i];
-            else
-                quoted = false;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            row.push_back(std::move(cell));
-            cell.clear();
-        } else if (c == '\n') {
-            row.push_back(std::move(cell));
-            cell.clear();
-            rows.push_back(std::move(row));
-            row.clear();
-        } else if (c != '\r') {
-            cell += c;
-        }
-    }
-    if (!cell.empty() || !row.empty()) {
-        row.push_back(std::move(cell));
-        rows.push_back(std::move(row));
-    }
-    return rows;
 }
 
 }  // namespace demarre::engine

@@ -142,11 +142,4 @@ inline constexpr std::size_t kMaxCompareCells = 2'000'000;
 // the working directory.
 FitView EvaluateFit(const FitSection& fit, const SettingsSection& settings, const std::string& folder);
 
-// A CSV cell, quoted when it holds a comma, a quote, CR or LF.
-std::string CsvCell(std::string_view text);
-
-// The cells of CSV text as CsvCell and the sweep write it (quoted cells,
-// doubled quotes, LF line ends), for showing a table written as CSV.
-std::vector<std::vector<std::string>> CsvCells(std::string_view csv);
-
 }  // namespace demarre::engine

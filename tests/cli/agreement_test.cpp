@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "engine/io/csv_reader.h"
-#include "cli/csv_writer.h"
+#include "cli/streams.h"
+#include "engine/io/csv_writer.h"
 #include "classic/go_form.h"
 #include "solver/form1.h"
 #include "solver/memory_controls.h"
@@ -34,12 +35,12 @@ const std::vector<std::string> kPool = {
 // its text, or the failed field and the status text, or a gate stop.
 struct WindowAnswer {
     GoOutcome::Kind kind;
-    Field field;
+    Quantity field;
     std::string text;
 };
 
 WindowAnswer GoInWindow(const std::array<std::string, 6>& t) {
-    // Field order: diameter, weight, angle, thickness, kfactor, strike.
+    // Quantity order: diameter, weight, angle, thickness, kfactor, strike.
     MemoryEditBox d{t[0]}, w{t[1]}, a{t[2]}, th{t[3]}, k{t[4]}, v{t[5]};
     MemoryStatusPanel status;
     TForm1 form{
@@ -79,7 +80,7 @@ TEST(Agreement, CsvRowsAnswerAsTheWindowDoes) {
         cli::OutputBuffer out(sink);
         for (std::size_t i = 0; i < order.size(); ++i) {
             if (i == 2) out.Append(std::to_string(row) + ",");
-            cli::AppendCsvCell(out, rows.back()[order[i]]);
+            engine::AppendCsvCell(out, rows.back()[order[i]]);
             out.Append(i + 1 < order.size() ? "," : "\n");
         }
         out.Flush();

@@ -13,7 +13,7 @@ using Kind = GoOutcome::Kind;
 TEST_F(FormFixture, DefaultsSolveTheStrikeVelocity) {
     const GoOutcome outcome = form.Button1Click();
     EXPECT_EQ(outcome.kind, Kind::Solved);
-    EXPECT_EQ(outcome.field, Field::Strike);
+    EXPECT_EQ(outcome.field, Quantity::strike);
     EXPECT_EQ(strike.Text(), "973.8");
     EXPECT_EQ(status.Text(), "");
     EXPECT_NEAR(form.State().Strike, 973.836, 0.0005);
@@ -29,14 +29,14 @@ TEST_F(FormFixture, ClearAndGoChainSolvesEachInTurn) {
     form.Button1Click();
     form.Button2Click();
     EXPECT_EQ(kfactor.Text(), " ");
-    EXPECT_EQ(form.Button1Click().field, Field::KFactor);
+    EXPECT_EQ(form.Button1Click().field, Quantity::kfactor);
     EXPECT_EQ(kfactor.Text(), "2400");
 
     form.Button3Click();
     EXPECT_EQ(thickness.Text(), " ");
     const GoOutcome outcome = form.Button1Click();
     EXPECT_EQ(outcome.kind, Kind::Solved);
-    EXPECT_EQ(outcome.field, Field::Thickness);
+    EXPECT_EQ(outcome.field, Quantity::thickness);
     EXPECT_EQ(thickness.Text(), "114.0");
     EXPECT_EQ(status.Text(), "");
 
@@ -58,7 +58,7 @@ struct Scenario {
     const char* name;
     const char *diameter, *weight, *angle, *thickness, *kfactor, *strike;
     Kind kind;
-    Field field;  // solved or failing field
+    Quantity field;  // solved or failing field
     const char* status;
     const char* thicknessAfter;
     const char* kfactorAfter;
@@ -88,33 +88,33 @@ INSTANTIATE_TEST_SUITE_P(
     Scenarios, GoScenario,
     ::testing::Values(
         Scenario{"SmallestKFactor", "240", "0.2", "0", "300", "", "200", Kind::Solved,
-                 Field::KFactor, "", "300", "  21", "200"},
+                 Quantity::kfactor, "", "300", "  21", "200"},
         Scenario{"ThicknessFromStrike", "57", "3.14", "0", " ", "2400", "973.8", Kind::Solved,
-                 Field::Thickness, "", "114.0", "2400", "973.8"},
+                 Quantity::thickness, "", "114.0", "2400", "973.8"},
         Scenario{"LettersAreReplaced", "57", "3.14", "0", "114", "2400", "abc", Kind::Solved,
-                 Field::Strike, "", "114", "2400", "973.8"},
+                 Quantity::strike, "", "114", "2400", "973.8"},
         Scenario{"TwoBlankStopsSilently", "57", "3.14", "0", "114", " ", "", Kind::GateStop,
-                 Field::Strike, "", "114", " ", ""},
+                 Quantity::strike, "", "114", " ", ""},
         Scenario{"AllThreeGivenStopsSilently", "57", "3.14", "0", "114", "2400", "900",
-                 Kind::GateStop, Field::Strike, "", "114", "2400", "900"},
+                 Kind::GateStop, Quantity::strike, "", "114", "2400", "900"},
         Scenario{"AllThreeBlankFailsOnThickness", "57", "3.14", "0", "", " ", "x",
-                 Kind::CheckFailed, Field::Thickness, "Thickness error", "", " ", "x"},
+                 Kind::CheckFailed, Quantity::thickness, "Thickness error", "", " ", "x"},
         Scenario{"DiameterFirst", "300", "x", "x", "114", "2400", "", Kind::CheckFailed,
-                 Field::Diameter, "Diameter error", "114", "2400", ""},
+                 Quantity::diameter, "Diameter error", "114", "2400", ""},
         Scenario{"WeightSecond", "57", "0.1", "x", "114", "2400", "", Kind::CheckFailed,
-                 Field::Weight, "Weight error", "114", "2400", ""},
+                 Quantity::weight, "Weight error", "114", "2400", ""},
         Scenario{"AngleThird", "57", "3.14", "46", "114", "2400", "", Kind::CheckFailed,
-                 Field::Angle, "Angle error", "114", "2400", ""},
+                 Quantity::angle, "Angle error", "114", "2400", ""},
         Scenario{"KFactorOutOfRange", "57", "3.14", "0", "114", "1500", "", Kind::CheckFailed,
-                 Field::KFactor, "Thickness K factor", "114", "1500", ""},
+                 Quantity::kfactor, "Thickness K factor", "114", "1500", ""},
         Scenario{"StrikeOutOfRangeForKFactor", "57", "3.14", "0", "114", "", "5000",
-                 Kind::CheckFailed, Field::Strike, "Strike Velocity error", "114", "", "5000"},
+                 Kind::CheckFailed, Quantity::strike, "Strike Velocity error", "114", "", "5000"},
         Scenario{"StrikeOutOfRangeForThickness", "57", "3.14", "0", "", "2400", "100",
-                 Kind::CheckFailed, Field::Strike, "Strike Velocity error", "", "2400", "100"},
+                 Kind::CheckFailed, Quantity::strike, "Strike Velocity error", "", "2400", "100"},
         Scenario{"OverflowIsOutOfRange", "1e400", "3.14", "0", "114", "2400", "",
-                 Kind::CheckFailed, Field::Diameter, "Diameter error", "114", "2400", ""},
+                 Kind::CheckFailed, Quantity::diameter, "Diameter error", "114", "2400", ""},
         Scenario{"OverflowInGivenFieldIsOutOfRange", "57", "3.14", "0", "114", "1e5000", "",
-                 Kind::CheckFailed, Field::KFactor, "Thickness K factor", "114", "1e5000", ""}),
+                 Kind::CheckFailed, Quantity::kfactor, "Thickness K factor", "114", "1e5000", ""}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(FormFixture, FirstFailureStopsTheRest) {

@@ -12,6 +12,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "tests/support/keys.h"
 #include "ui/form1_window.h"
 
 namespace demarre::testing {
@@ -42,20 +43,11 @@ public:
     // A key pressed and released while the window has the focus: it goes
     // through the window to the focused control, as from a keyboard.
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(form->windowHandle(), key, modifiers);
+        PressKey(form.get(), key, modifiers);
     }
-    void Type(const QString& text) {
-        for (QChar c : text) QTest::keyClick(form->windowHandle(), c.toLatin1());
-    }
+    void Type(const QString& text) { TypeText(form.get(), text); }
     // Replaces a field's text the way a person would: click, select all, type.
-    void Enter(const char* edit, const QString& text) {
-        QTest::mouseClick(Edit(edit), Qt::LeftButton);
-        Press(Qt::Key_A, Qt::ControlModifier);
-        if (text.isEmpty())
-            Press(Qt::Key_Delete);
-        else
-            Type(text);
-    }
+    void Enter(const char* edit, const QString& text) { EnterText(form.get(), Edit(edit), text); }
     void Click(const char* button) { QTest::mouseClick(Button(button), Qt::LeftButton); }
 
     QString Focused() const {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+#include "tests/support/keys.h"
 #include "workbench/main_window.h"
 #include "workbench/csv_table_model.h"
 #include "workbench/tab.h"
@@ -80,20 +81,11 @@ public:
     QString Result() const { return Text("result"); }
 
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(window->windowHandle(), key, modifiers);
+        PressKey(window.get(), key, modifiers);
     }
-    void Type(const QString& text) {
-        for (QChar c : text) QTest::keyClick(window->windowHandle(), c.toLatin1());
-    }
+    void Type(const QString& text) { TypeText(window.get(), text); }
     // Replaces a field's text as a person does: click, select all, type.
-    void Enter(const char* edit, const QString& text) {
-        QTest::mouseClick(Edit(edit), Qt::LeftButton);
-        Press(Qt::Key_A, Qt::ControlModifier);
-        if (text.isEmpty())
-            Press(Qt::Key_Delete);
-        else
-            Type(text);
-    }
+    void Enter(const char* edit, const QString& text) { EnterText(window.get(), Edit(edit), text); }
     // Picks the entry of a selector that starts with `start`, by keyboard:
     // Home, then Down until it shows.
     void Pick(const char* combo, const QString& start) {

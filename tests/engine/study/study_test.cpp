@@ -102,13 +102,6 @@ TEST(EvaluateSweep, TheTableIsTheSweepsCsvAndTheChartHasALinePerSecondValue) {
     EXPECT_EQ(EvaluateSweep(sweep, {}, 8).error.substr(0, 15), "more than 8 poi");
 }
 
-TEST(CsvCells, ReadsBackWhatCsvCellWrites) {
-    const std::string csv =
-        CsvCell("a, \"b\"") + "," + CsvCell("") + "," + CsvCell("two\nlines") + "\n1,2,3\n";
-    EXPECT_EQ(CsvCells(csv), (std::vector<std::vector<std::string>>{{"a, \"b\"", "", "two\nlines"},
-                                                                    {"1", "2", "3"}}));
-}
-
 TEST(EvaluateSweep, NamesTheFixedValueOrTheAxisAtFault) {
     SweepSection sweep;
     sweep.values[Index(Quantity::weight)] = "3 kgs";

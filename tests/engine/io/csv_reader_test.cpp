@@ -11,12 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/csv_writer.h"
+#include "engine/io/csv_writer.h"
 
-namespace demarre::cli {
+namespace demarre::engine {
 namespace {
-
-using engine::CsvReader;
 
 using Records = std::vector<std::vector<std::string>>;
 
@@ -180,13 +178,9 @@ void PrintTo(const CellCase& c, std::ostream* os) { *os << c.name; }
 class CsvCellWriting : public ::testing::TestWithParam<CellCase> {};
 
 TEST_P(CsvCellWriting, QuotesOnlyWhatNeedsIt) {
-    StringSink sink;
-    {
-        OutputBuffer out(sink, 4);
-        AppendCsvCell(out, GetParam().cell);
-        out.Flush();
-    }
-    EXPECT_EQ(sink.text, GetParam().written);
+    std::string out;
+    AppendCsvCell(out, GetParam().cell);
+    EXPECT_EQ(out, GetParam().written);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -204,23 +198,28 @@ TEST(CsvWriter, WhatIsWrittenReadsBack) {
     const std::string alphabet = "a1 ,\"\r\n.";
     for (int round = 0; round < 2000; ++round) {
         Records records(1 + random() % 4);
-        StringSink sink;
-        OutputBuffer out(sink, 8);
+        std::string out;
         for (auto& record : records) {
             record.resize(1 + random() % 4);
             for (std::size_t i = 0; i < record.size(); ++i) {
                 for (int n = static_cast<int>(random() % 6); n > 0; --n)
                     record[i] += alphabet[random() % alphabet.size()];
-                if (i > 0) out.Append(',');
+                if (i > 0) out += ',';
                 AppendCsvCell(out, record[i]);
             }
             // A lone empty cell would be a blank line: read back as one empty cell, as written.
-            out.Append("\n");
+            out += "\n";
         }
-        out.Flush();
-        ASSERT_EQ(ReadAll(sink.text, 3, 16).records, records) << sink.text;
+        ASSERT_EQ(ReadAll(out, 3, 16).records, records) << out;
     }
 }
 
+// The small tables the programs show, read back whole.
+TEST(CsvRecords, ReadsBackWhatCsvCellWrites) {
+    const std::string csv =
+        CsvCell("a, \"b\"") + "," + CsvCell("") + "," + CsvCell("two\nlines") + "\n1,2,3\n";
+    EXPECT_EQ(CsvRecords(csv), (Records{{"a, \"b\"", "", "two\nlines"}, {"1", "2", "3"}}));
+}
+
 }  // namespace
-}  // namespace demarre::cli
+}  // namespace demarre::engine
