@@ -12,6 +12,7 @@
 namespace demarre::cli {
 namespace {
 
+using engine::AppendCsvCell;
 using engine::CsvReader;
 using engine::Quantity;
 

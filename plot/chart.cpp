@@ -40,6 +40,9 @@ QValueAxis* Axis(const std::string& title, double low, double high) {
     if (!(low <= high)) low = 0, high = 1;  // no finite points at all
     if (low == high) low -= std::max(std::fabs(low) * 0.05, 1.0), high += std::max(std::fabs(high) * 0.05, 1.0);
     axis->setRange(low, high);
+    // The data's own ends, for FitTicks to widen afresh at each width.
+    axis->setProperty("dataLow", low);
+    axis->setProperty("dataHigh", high);
     axis->applyNiceNumbers();  // round ends and steps
     axis->setLabelFormat("%.6g");
     return axis;
@@ -110,6 +113,34 @@ void FitTitle(QChart* chart, const std::string& title, qreal width) {
     chart->setTitle(lines.join("<br>"));
 }
 
+void FitTicks(QChart* chart, qreal width) {
+    // Room left for the horizontal axis: the vertical axis's labels and
+    // title and the margins take about this much.
+    const qreal room = std::max<qreal>(width - 130, 60);
+    for (QAbstractAxis* axis : chart->axes(Qt::Horizontal)) {
+        auto* values = qobject_cast<QValueAxis*>(axis);
+        if (!values || !values->property("dataLow").isValid()) continue;
+        const QFontMetricsF metrics(values->labelsFont());
+        const auto widest = [&] {
+            qreal most = 0;
+            const int n = values->tickCount();
+            for (int i = 0; i < n; ++i) {
+                const double at = values->min() + (values->max() - values->min()) * i / (n - 1);
+                most = std::max(most, metrics.horizontalAdvance(QString::asprintf("%.6g", at)));
+            }
+            return most;
+        };
+        // Fewer ticks until every label has its room: Qt Charts cuts a label
+        // that does not fit down to "1…".
+        for (int ticks = 5; ticks >= 2; --ticks) {
+            values->setRange(values->property("dataLow").toDouble(), values->property("dataHigh").toDouble());
+            values->setTickCount(ticks);
+            values->applyNiceNumbers();
+            if (ticks == 2 || room / (values->tickCount() - 1) >= widest() + 12) break;
+        }
+    }
+}
+
 QChart* BuildChart(const ChartData& data) {
     auto* chart = new QChart;
     FitTitle(chart, data.title, kWidth);
@@ -129,6 +160,7 @@ QChart* BuildChart(const ChartData& data) {
     QValueAxis* y = Axis(data.yTitle, yLow, yHigh);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
+    FitTicks(chart, kWidth);
 
     // Bands first, so the lines are drawn over them; each spans the y axis
     // as rounded, top to bottom.

@@ -25,6 +25,10 @@ QChart* BuildChart(const ChartData& data);
 // colons where it would be wider than `width`, so that no part is cut off.
 void FitTitle(QChart* chart, const std::string& title, qreal width);
 
+// Gives `chart`'s horizontal value axis as many ticks (5 at most) as leave
+// every label room to show whole at `width`.
+void FitTicks(QChart* chart, qreal width);
+
 // Renders `data` at 800 by 600 to `path`, as SVG when it ends in ".svg" and as
 // PNG when it ends in ".png" (any case), whole or not at all (file_output.h).
 // Needs a QApplication. Anything but `written` sets `error`; a name with

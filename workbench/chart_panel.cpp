@@ -18,6 +18,7 @@ void ChartPanel::Show(const plot::ChartData& data) {
     setChart(plot::BuildChart(data_));
     delete old;
     plot::FitTitle(chart(), data_.title, width());
+    plot::FitTicks(chart(), width());
     FollowPalette();
 }
 
@@ -31,6 +32,7 @@ QString ChartPanel::Save(const QString& path) const {
 void ChartPanel::resizeEvent(QResizeEvent* event) {
     QChartView::resizeEvent(event);
     plot::FitTitle(chart(), data_.title, width());
+    plot::FitTicks(chart(), width());
 }
 
 void ChartPanel::changeEvent(QEvent* event) {

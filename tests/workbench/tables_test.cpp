@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QTabWidget>
 #include <QTableView>
+#include <QtCharts/QChartView>
+#include <QtCharts/QValueAxis>
 
 #include "workbench_fixture.h"
 
@@ -44,6 +46,7 @@ private slots:
     void AnEditElsewhereLeavesTheComparisonAlone();
     void PointsOutsideTheClassicRangesAreCountedOnTheTab();
     void PairedValuesGoValueByValueAsSweepZipPairsThem();
+    void EveryTickLabelShowsWholeAtTheDefaultSize();
 };
 
 void TablesTest::TheSweepTableIsTheCommandLinesCsv() {
@@ -272,6 +275,30 @@ void TablesTest::PairedValuesGoValueByValueAsSweepZipPairsThem() {
     QVERIFY(again.window->Open(path));
     QCOMPARE(again.Text("sweepPairing"), QString("Paired (value by value)"));
     QCOMPARE(again.Find<QTableView>("sweepTable")->model()->rowCount(), 3);
+}
+
+// Qt Charts cuts a tick label with too little room to "1…": in feet per
+// second (four-digit labels) the default window's sweep chart did.
+void TablesTest::EveryTickLabelShowsWholeAtTheDefaultSize() {
+    Workbench w;
+    QVERIFY(w.Show());
+    w.Pick("units", "Imperial");
+    ShowTab(w, 1);
+    auto* view = w.Find<QChartView>("sweepChart");
+    QTRY_VERIFY(view->isVisible() && view->chart()->plotArea().width() > 0);
+    const auto axes = view->chart()->axes(Qt::Horizontal);
+    QCOMPARE(axes.size(), 1);
+    auto* axis = qobject_cast<QValueAxis*>(axes.front());
+    QVERIFY(axis);
+    QVERIFY(axis->max() >= 1000);  // strike in ft/s: four-digit labels
+    const QFontMetricsF metrics(axis->labelsFont());
+    const int n = axis->tickCount();
+    QVERIFY(n >= 2);
+    const qreal room = view->chart()->plotArea().width() / (n - 1);
+    for (int i = 0; i < n; ++i) {
+        const QString label = QString::asprintf("%.6g", axis->min() + (axis->max() - axis->min()) * i / (n - 1));
+        QVERIFY2(metrics.horizontalAdvance(label) < room, qPrintable(label + " needs more room than a tick has"));
+    }
 }
 
 QTEST_MAIN(TablesTest)
