@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "engine/core/columns.h"
 #include "engine/core/units.h"
 #include "engine/io/csv_reader.h"
 
@@ -23,25 +24,12 @@ namespace {
 
 constexpr double kPi = 3.141592653589793238462643383279502884;
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& ch : lower)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    return lower;
-}
-
 bool Comment(const std::vector<std::string_view>& cells) {
-    return !cells.empty() && Trim(cells[0]).starts_with('#');
+    return !cells.empty() && TrimBlanks(cells[0]).starts_with('#');
 }
 
 bool Blank(const std::vector<std::string_view>& cells) {
-    return cells.size() == 1 && Trim(cells[0]).empty();
+    return cells.size() == 1 && TrimBlanks(cells[0]).empty();
 }
 
 // Reads the records of a drag CSV. `nameColumn` (when found in the header)
@@ -63,7 +51,7 @@ std::string ReadTables(ByteSource& source, const std::string& name, std::vector<
         if (Comment(cells) || Blank(cells)) continue;
         if (header) {
             for (std::size_t i = 0; i < cells.size(); ++i) {
-                const std::string cell = Lower(Trim(cells[i]));
+                const std::string cell = LowerAscii(TrimBlanks(cells[i]));
                 std::optional<std::size_t>* slot = nullptr;
                 if (cell == "mach") slot = &machCell;
                 if (cell == "cd" || cell == "kd") slot = &valueCell;
@@ -80,14 +68,14 @@ std::string ReadTables(ByteSource& source, const std::string& name, std::vector<
         }
         const std::size_t need = std::max({*machCell, *valueCell, nameCell.value_or(0)});
         if (need >= cells.size()) return where + "too few cells";
-        const std::string_view key = nameCell ? Trim(cells[*nameCell]) : std::string_view(name);
+        const std::string_view key = nameCell ? TrimBlanks(cells[*nameCell]) : std::string_view(name);
         auto found = byName.find(key);
         if (found == byName.end()) {
             found = byName.emplace(std::string(key), tables.size()).first;
             tables.push_back({std::string(key), {}, {}});
         }
         DragTable& table = tables[found->second];
-        const std::string_view machText = Trim(cells[*machCell]), valueText = Trim(cells[*valueCell]);
+        const std::string_view machText = TrimBlanks(cells[*machCell]), valueText = TrimBlanks(cells[*valueCell]);
         const std::optional<double> mach = ParseNumber(machText);
         if (!mach || !std::isfinite(*mach) || *mach < 0)
             return where + "mach '" + std::string(machText) + "' is not a number at least 0";
@@ -142,9 +130,9 @@ std::vector<std::string> DragTableNames() {
 }
 
 const DragTable* FindDragTable(std::string_view name) {
-    const std::string wanted = Lower(name);
+    const std::string wanted = LowerAscii(name);
     for (const DragTable& table : BuiltIn())
-        if (Lower(table.name) == wanted) return &table;
+        if (LowerAscii(table.name) == wanted) return &table;
     return nullptr;
 }
 

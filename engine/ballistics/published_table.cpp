@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/core/columns.h"
 #include "engine/io/csv_reader.h"
 
 namespace demarre::engine::ballistics {
@@ -19,19 +20,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kPi = 3.141592653589793238462643383279502884;
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& ch : lower)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    return lower;
-}
 
 // The table's columns, in the order of their slots below.
 enum Slot { kRange, kElevation, kElevationMinutes, kFall, kFallMinutes, kTime, kStrike, kSlots };
@@ -127,11 +115,11 @@ std::string PublishedTable::Read(ByteSource& source, const std::string& name, Ra
         if (result == CsvReader::Result::Error)
             return reader.Line() > 0 ? where + reader.ErrorText() : name + ": " + reader.ErrorText();
         const auto& cells = reader.Cells();
-        if ((!cells.empty() && Trim(cells[0]).starts_with('#')) || (cells.size() == 1 && Trim(cells[0]).empty()))
+        if ((!cells.empty() && TrimBlanks(cells[0]).starts_with('#')) || (cells.size() == 1 && TrimBlanks(cells[0]).empty()))
             continue;
         if (header) {
             for (std::size_t i = 0; i < cells.size(); ++i) {
-                const std::string cell = Lower(Trim(cells[i]));
+                const std::string cell = LowerAscii(TrimBlanks(cells[i]));
                 std::string error;
                 const auto slot = HeaderSlot(cell, rangeUnit, units, error);
                 if (!error.empty()) return where + error;
@@ -156,7 +144,7 @@ std::string PublishedTable::Read(ByteSource& source, const std::string& name, Ra
             const ColumnRead& column = columns[s];
             if (!column.cell) continue;
             if (*column.cell >= cells.size()) return where + "no '" + column.header + "' cell";
-            const std::string_view text = Trim(cells[*column.cell]);
+            const std::string_view text = TrimBlanks(cells[*column.cell]);
             const std::optional<double> number = ParseNumber(text);
             if (!number || !std::isfinite(*number) || *number < 0)
                 return where + column.header + " '" + std::string(text) + "' is not a number at least 0";
@@ -165,7 +153,7 @@ std::string PublishedTable::Read(ByteSource& source, const std::string& name, Ra
         const double range = row[kRange];
         if (!(range > 0)) return where + "range must be positive";
         if (!range_.empty() && !(range > range_.back()))
-            return where + "range " + std::string(Trim(cells[*columns[kRange].cell])) +
+            return where + "range " + std::string(TrimBlanks(cells[*columns[kRange].cell])) +
                    " does not increase (ranges must be sorted, each once)";
         range_.push_back(range);
         elevation_.push_back(row[kElevation] + row[kElevationMinutes]);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "engine/core/columns.h"
 #include "engine/core/units.h"
 
 namespace demarre::engine::ballistics {
@@ -12,13 +13,6 @@ namespace {
 constexpr double kPi = 3.141592653589793238462643383279502884;
 
 bool PositiveFinite(double x) { return std::isfinite(x) && x > 0; }
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& ch : lower)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    return lower;
-}
 
 }  // namespace
 
@@ -37,7 +31,7 @@ std::string ApplyDrag(const DragSpec& spec, Gun& gun) {
                                    "KD7, KD8 or a CSV file of mach,cd)";
     if (const DragTable* table = FindDragTable(spec.table)) {
         gun.drag = *table;
-    } else if (Lower(spec.table).ends_with(".csv")) {
+    } else if (LowerAscii(spec.table).ends_with(".csv")) {
         DragTable table;
         if (std::string error = ReadDragCsvFile(spec.table, table); !error.empty()) return "drag: " + error;
         gun.drag = std::move(table);

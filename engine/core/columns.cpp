@@ -21,6 +21,13 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
+std::string LowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& ch : lower)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return lower;
+}
+
 std::optional<ColumnName> ReadColumnName(std::string_view cell, UnitSystem units) {
     cell = TrimBlanks(cell);
     for (const QuantityInfo& info : kQuantities) {

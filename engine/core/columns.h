@@ -45,4 +45,7 @@ std::optional<QuantityColumns> FindQuantityColumns(std::span<const std::string_v
 // `text` without the blanks (spaces, tabs) around it.
 std::string_view TrimBlanks(std::string_view text);
 
+// `text` with its ASCII capitals made small (names are matched in any case).
+std::string LowerAscii(std::string_view text);
+
 }  // namespace demarre::engine

@@ -7,13 +7,6 @@ namespace {
 
 constexpr std::string_view kKConventionColumn = "k_convention";
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& ch : lower)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    return lower;
-}
-
 Solution Failed(std::string why) {
     Solution solution;
     solution.result = {Status::invalid, std::numeric_limits<double>::quiet_NaN(), Quantity::diameter};
@@ -46,7 +39,7 @@ std::optional<RowSolver> RowSolver::FromHeader(std::span<const std::string_view>
     }
     std::optional<std::size_t> kConvention;
     for (std::size_t i = 0; i < header.size(); ++i) {
-        if (Lower(TrimBlanks(header[i])) != kKConventionColumn) continue;
+        if (LowerAscii(TrimBlanks(header[i])) != kKConventionColumn) continue;
         if (kConvention) {
             error = "two k_convention columns";
             return std::nullopt;
@@ -78,7 +71,7 @@ Solution RowSolver::Solve(std::span<const std::string_view> cells) const {
     if (kConventionColumn_) {
         const std::string_view cell = cellAt(*kConventionColumn_);
         if (!cell.empty()) {
-            const std::optional<UnitSystem> system = UnitSystemByName(Lower(cell));
+            const std::optional<UnitSystem> system = UnitSystemByName(LowerAscii(cell));
             if (!system) return Failed("k_convention '" + std::string(cell) + "' is neither metric nor imperial");
             kConvention = *system;
         }

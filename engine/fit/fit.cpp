@@ -25,13 +25,6 @@ constexpr double kRankThreshold = 1e-9;
 // A standardised log residual beyond this marks an outlier.
 constexpr double kOutlierLimit = 3;
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& ch : lower)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    return lower;
-}
-
 std::int64_t LineOf(const FitData& data, std::size_t i) {
     return data.lines.empty() ? static_cast<std::int64_t>(i) + 1 : data.lines[i];
 }
@@ -93,7 +86,7 @@ std::optional<FreeExponents> ParseFreeExponents(std::string_view text, std::stri
     FreeExponents free;
     while (!text.empty()) {
         const std::size_t comma = text.find(',');
-        const std::string name = Lower(TrimBlanks(text.substr(0, comma)));
+        const std::string name = LowerAscii(TrimBlanks(text.substr(0, comma)));
         text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
         if (name == "diameter") free.diameter = true;
         else if (name == "thickness") free.thickness = true;
