@@ -21,19 +21,6 @@ const ScratchDir& Scratch() {
     return dir;
 }
 
-std::string Temporary(const std::string& name, const std::string& text) {
-    const std::string path = Scratch() / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 struct StudyShell {
     std::string name, diameter, weight, kfactor;
 };
@@ -69,7 +56,7 @@ TEST(Compare, GivesTheTableOfTheEquivalentStudyToTheByte) {
     const std::string imperial =
         R"({"units": "imperial", "k_convention": "imperial", "exponents": {"diameter": "0.75", "thickness": "0.7", "weight": "0.5", "obliquity": "1"}})";
     const std::string study =
-        Temporary("imperial.demarre.json",
+        Scratch().Write("imperial.demarre.json",
                   Study(imperial, R"("diameter": "", "weight": "", "kfactor": "")",
                         R"("varied": "strike", "fixed": "30", "values": "1500:2700:300")", shells));
     for (const std::vector<std::string>& digits : {std::vector<std::string>{}, {"--digits", "6"}}) {
@@ -98,7 +85,7 @@ TEST(Compare, GivesTheTableOfTheEquivalentStudyToTheByte) {
     const std::string metric =
         R"({"units": "metric", "k_convention": "metric", "exponents": {"diameter": "0.75", "thickness": "0.7", "weight": "0.55", "obliquity": "1"}})";
     const std::string mixed =
-        Temporary("mixed.demarre.json",
+        Scratch().Write("mixed.demarre.json",
                   Study(metric, R"("diameter": "203", "weight": "3.14", "kfactor": "2400")",
                         R"("varied": "angle", "fixed": "2600 ft/s", "values": "0,15,30,45,60")",
                         {{"small", "3 in", "6 lb", ""}, {"big, capped", "", "250 kg", "2100"}}));
@@ -119,17 +106,17 @@ TEST(Compare, GivesTheTableOfTheEquivalentStudyToTheByte) {
                                   "strike=1500:2700:300", "--angle", "30", "-o", path});
     ASSERT_EQ(toFile.status, 0) << toFile.err;
     EXPECT_EQ(toFile.out, "");
-    EXPECT_EQ(Slurp(path), RunCli({"run", study, "--table", "compare"}).out);
+    EXPECT_EQ(ReadWholeFile(path), RunCli({"run", study, "--table", "compare"}).out);
 }
 
 TEST(Compare, RefusesWithTheStatusAndAMessageNamingTheFault) {
     const std::string good =
-        Temporary("good.csv", "name,diameter,weight,kfactor\nA,57,3.14,2400\n");
+        Scratch().Write("good.csv", "name,diameter,weight,kfactor\nA,57,3.14,2400\n");
     const std::string bad =
-        Temporary("bad.csv", "name,diameter,weight,kfactor\nA,57,3.14,2400\nB,75,heavy,2200\n");
+        Scratch().Write("bad.csv", "name,diameter,weight,kfactor\nA,57,3.14,2400\nB,75,heavy,2200\n");
     std::string many = "name,diameter,weight,kfactor\n";
     for (int i = 0; i < 21; ++i) many += "S" + std::to_string(i) + ",57,3.14,2400\n";
-    const std::string crowded = Temporary("crowded.csv", many);
+    const std::string crowded = Scratch().Write("crowded.csv", many);
     struct Case {
         const char* what;
         std::vector<std::string> args;

@@ -107,13 +107,6 @@ TEST(RangeCommand, ATablePublishedInsteadOfTheGun) {
 }
 
 #ifdef DEMARRE_HAS_PLOT
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Both charts are drawn (exit 0, nothing on standard output changed by the
 // plot); the zone's carries its verdict, the plates and the shaded zone.
 TEST(RangeCommand, PlotsOfTheTableAndTheZone) {
@@ -129,21 +122,21 @@ TEST(RangeCommand, PlotsOfTheTableAndTheZone) {
     const CliRun range = RunCli(with("range", {"--ranges", "10000:30000:5000", "--plot", dir / "range.svg"}));
     ASSERT_EQ(range.status, 0) << range.err;
     EXPECT_EQ(range.out, plain.out);
-    const std::string rangeChart = ReadFile(dir / "range.svg");
+    const std::string rangeChart = ReadWholeFile(dir / "range.svg");
     for (const char* text : {"<svg", "range (yd)", "thickness perforated (in)", "belt perforated"})
         EXPECT_NE(rangeChart.find(text), std::string::npos) << text;
 
     const CliRun zone = RunCli(with("zone", {"--belt", "12", "--deck", "6", "--plot", dir / "zone.svg"}));
     ASSERT_EQ(zone.status, 0) << zone.err;
     EXPECT_EQ(zone.out, "immune from 30,363 yd to 33,890 yd\n");
-    const std::string zoneChart = ReadFile(dir / "zone.svg");
+    const std::string zoneChart = ReadWholeFile(dir / "zone.svg");
     for (const char* text : {"immune from 30,363 yd to 33,890 yd", "immune zone", "belt 12 in", "deck 6 in"})
         EXPECT_NE(zoneChart.find(text), std::string::npos) << text;
 
     // Without a zone there is nothing to shade.
     const CliRun none = RunCli(with("zone", {"--belt", "8", "--deck", "4", "--plot", dir / "none.png"}));
     ASSERT_EQ(none.status, 0) << none.err;
-    EXPECT_EQ(ReadFile(dir / "none.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(ReadWholeFile(dir / "none.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_EQ(RunCli(with("zone", {"--belt", "8", "--deck", "4", "--plot", "/nonexistent/dir/z.svg"})).status, 1);
 }
 #endif

@@ -23,19 +23,6 @@ const ScratchDir& Scratch() {
     return dir;
 }
 
-std::string Temporary(const std::string& name, const std::string& text) {
-    const std::string path = Scratch() / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(Run, WritesTheSweepAndTheComparisonOfAStudy) {
     const CliRun sweep = RunCli({"run", kStudy});
     ASSERT_EQ(sweep.status, 0) << sweep.err;
@@ -56,7 +43,7 @@ TEST(Run, WritesTheSweepAndTheComparisonOfAStudy) {
     const CliRun toFile = RunCli({"run", kStudy, "-o", path});
     ASSERT_EQ(toFile.status, 0) << toFile.err;
     EXPECT_EQ(toFile.out, "");
-    EXPECT_EQ(Slurp(path), sweep.out);
+    EXPECT_EQ(ReadWholeFile(path), sweep.out);
     std::remove(path.c_str());
 }
 
@@ -64,24 +51,24 @@ TEST(Run, WritesTheSweepAndTheComparisonOfAStudy) {
 // named by -o as it was.
 TEST(Run, ReplacesTheOutputOnlyWhenWrittenWhole) {
     const std::string head = R"({"format": "demarre-scenario", "version": 1)";
-    const std::string output = Temporary("kept.csv", "the old table\n");
+    const std::string output = Scratch().Write("kept.csv", "the old table\n");
     const std::string zeroStep =
-        Temporary("zero_step.json", head + R"(, "sweep": {"vary": [{"quantity": "strike", "values": "400:1000:0"}]}})");
+        Scratch().Write("zero_step.json", head + R"(, "sweep": {"vary": [{"quantity": "strike", "values": "400:1000:0"}]}})");
     const CliRun badSweep = RunCli({"run", zeroStep, "-o", output});
     EXPECT_EQ(badSweep.status, 1) << badSweep.err;  // the file's fault, not a usage error
     EXPECT_NE(badSweep.err.find("the step is zero"), std::string::npos) << badSweep.err;
-    const std::string badCompare = Temporary("bad_compare.json", head + R"(, "compare": {"values": "5:1:1"}})");
+    const std::string badCompare = Scratch().Write("bad_compare.json", head + R"(, "compare": {"values": "5:1:1"}})");
     EXPECT_EQ(RunCli({"run", badCompare, "--table", "compare", "-o", output}).status, 1);
     // 1000 × 3 rows do not fit in 4 KiB.
-    const std::string big = Temporary(
+    const std::string big = Scratch().Write(
         "big.json", head + R"(, "sweep": {"vary": [{"quantity": "strike", "values": "1:1000:1"}]}})");
     const CliRun full = RunCliOnAFullDisk({"run", big, "-o", output});
     EXPECT_EQ(full.status, 5) << full.err;
     EXPECT_NE(full.err.find("cannot write the output"), std::string::npos) << full.err;
-    EXPECT_EQ(Slurp(output), "the old table\n");
+    EXPECT_EQ(ReadWholeFile(output), "the old table\n");
     const CliRun written = RunCli({"run", big, "-o", output});
     ASSERT_EQ(written.status, 0) << written.err;
-    EXPECT_EQ(Slurp(output), RunCli({"run", big}).out);
+    EXPECT_EQ(ReadWholeFile(output), RunCli({"run", big}).out);
     std::remove(output.c_str());
 }
 
@@ -95,7 +82,7 @@ TEST(Run, WritesTheFitOfAStudyAsFitDoes) {
 
     const CliRun table = RunCli({"run", kStudy, "--table", "residuals"});
     ASSERT_EQ(table.status, 0) << table.err;
-    EXPECT_EQ(table.out, Slurp(residuals));
+    EXPECT_EQ(table.out, ReadWholeFile(residuals));
 
     const CliRun row = RunCli({"run", kStudy, "--table", "fit"});
     ASSERT_EQ(row.status, 0) << row.err;
@@ -117,9 +104,9 @@ TEST(Run, WritesTheFitOfAStudyAsFitDoes) {
     std::remove(residuals.c_str());
 
     // A skipped row is reported as fit reports it.
-    Temporary("shots_with_gap.csv", "diameter,weight,thickness,strike\n57,3.14,114,980\n57,,100,900\n"
+    Scratch().Write("shots_with_gap.csv", "diameter,weight,thickness,strike\n57,3.14,114,980\n57,,100,900\n"
                                     "75,6.8,100,760\n88,10.2,120,830\n");
-    const std::string study = Temporary(
+    const std::string study = Scratch().Write(
         "fit_study.demarre.json",
         R"({"format": "demarre-scenario", "version": 1, "fit": {"csv": "shots_with_gap.csv"}})");
     const CliRun skipped = RunCli({"run", study, "--table", "fit"});
@@ -138,15 +125,15 @@ TEST(Run, WritesTheRangeAndZoneOfAStudyAsTheCommandsDo) {
     const std::vector<std::string> gun = {"--diameter", "16 in", "--weight", "2700 lb", "--muzzle", "2500 ft/s",
                                           "--drag", "1938", "--range-units", "yd", "--units", "imperial",
                                           "--k-units", "metric", "--kfactor", "2400", "--belt-inclination", "-5"};
-    const std::string gunStudy = Temporary(
+    const std::string gunStudy = Scratch().Write(
         "range.demarre.json",
         head + R"({"diameter": "16 in", "weight": "2700 lb", "muzzle": "2500 ft/s", "drag": "1938",
                    "range_units": "yd", "kfactor": "2400", "belt_inclination": "-5", "match": ["20000=11.5"],
                    "ranges": "5000:35000:2500", "belt": "12", "deck": "5"}})");
-    Temporary("beside.csv",
+    Scratch().Write("beside.csv",
               "# a made-up table\nrange_yd,elevation_deg,fall_deg,time_s,strike_ft_s\n"
               "10000,5,6.5,15,1900\n20000,13,18,36,1550\n30000,25,33,62,1480\n40000,40,50,95,1500\n");
-    const std::string tableStudy = Temporary(
+    const std::string tableStudy = Scratch().Write(
         "table.demarre.json",
         head + R"({"table": "beside.csv", "diameter": "16 in", "weight": "2700 lb", "range_units": "yd",
                    "kfactor": "2400", "belt": "12", "deck": "6"}})");
@@ -189,40 +176,40 @@ TEST(Run, RefusesWhatItCannotUse) {
         const char* errPart;
     } cases[] = {
         {"missing file", {"run", "/nonexistent/study.demarre.json"}, 1, "No such file"},
-        {"not JSON", {"run", Temporary("bad.json", "{\"format\"")}, 1, "not valid JSON"},
-        {"newer", {"run", Temporary("new.json", head + "3}")}, 1, "newer than this program reads"},
+        {"not JSON", {"run", Scratch().Write("bad.json", "{\"format\"")}, 1, "not valid JSON"},
+        {"newer", {"run", Scratch().Write("new.json", head + "3}")}, 1, "newer than this program reads"},
         {"bad fixed value",
-         {"run", Temporary("value.json", head + R"(1, "sweep": {"values": {"weight": "3 kgs"}}})")},
+         {"run", Scratch().Write("value.json", head + R"(1, "sweep": {"values": {"weight": "3 kgs"}}})")},
          1,
          "sweep: Weight: unknown unit 'kgs'"},
         {"nothing left to solve",
-         {"run", Temporary("unknown.json", head + R"(1, "sweep": {"unknown": "strike"}})")},
+         {"run", Scratch().Write("unknown.json", head + R"(1, "sweep": {"unknown": "strike"}})")},
          3,
          "sweep: "},
         {"bad compare",
-         {"run", Temporary("compare.json", head + R"(1, "compare": {"values": "5:1:1"}})"),
+         {"run", Scratch().Write("compare.json", head + R"(1, "compare": {"values": "5:1:1"}})"),
           "--table", "compare"},
          1,
          "compare: strike:"},
         {"unknown table", {"run", kStudy, "--table", "plot"}, 2, "--table"},
-        {"no fit in the study", {"run", Temporary("nofit.json", head + "1}"), "--table", "fit"}, 1,
+        {"no fit in the study", {"run", Scratch().Write("nofit.json", head + "1}"), "--table", "fit"}, 1,
          "fit: the study names no CSV file"},
         {"fit's file gone",
-         {"run", Temporary("gone.json", head + R"(1, "fit": {"csv": "gone.csv"}})"), "--table",
+         {"run", Scratch().Write("gone.json", head + R"(1, "fit": {"csv": "gone.csv"}})"), "--table",
           "residuals"},
          1,
          "fit: cannot open "},
         {"no file", {"run"}, 2, "FILE is required"},
-        {"no range in the study", {"run", Temporary("norange.json", head + "1}"), "--table", "range"}, 2,
+        {"no range in the study", {"run", Scratch().Write("norange.json", head + "1}"), "--table", "range"}, 2,
          "range: give --diameter, --weight and --muzzle (or --table)"},
         {"a range past the maximum",
          {"run",
-          Temporary("far.json", head + R"(1, "range": {"diameter": "406", "weight": "1225", "muzzle": "762",
+          Scratch().Write("far.json", head + R"(1, "range": {"diameter": "406", "weight": "1225", "muzzle": "762",
                                           "drag": "1938", "ranges": "100 km"}})"),
           "--table", "range"},
          1, "range: range 100,000 m is past the maximum range"},
         {"a zone without plates",
-         {"run", Temporary("noplates.json", head + R"(1, "range": {"diameter": "406", "weight": "1225",
+         {"run", Scratch().Write("noplates.json", head + R"(1, "range": {"diameter": "406", "weight": "1225",
                                                         "muzzle": "762", "drag": "1938"}})"),
           "--table", "zone"},
          2, "zone: give --kfactor"},

@@ -38,13 +38,6 @@ std::string TempPath(const std::string& name) {
     return dir / name;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(SweepCommand, ExitStatuses) {
     struct Case {
         const char* name;
@@ -113,7 +106,7 @@ TEST(SweepCommand, TableInTheUnitsAsked) {
                 "--vary", "strike=1500:2500:500", "--vary", "diameter=57mm,3", "--wide", "-o", TempPath("wide.csv")});
     ASSERT_EQ(imperial.status, 0) << imperial.err;
     EXPECT_EQ(imperial.out, "");
-    const std::vector<std::string> wide = Lines(ReadFile(TempPath("wide.csv")));
+    const std::vector<std::string> wide = Lines(ReadWholeFile(TempPath("wide.csv")));
     ASSERT_EQ(wide.size(), 4u);
     EXPECT_EQ(wide[0], "strike_ft_s,diameter_in=2.2440944881889764,diameter_in=3");
     EXPECT_EQ(wide[3].substr(0, 5), "2500,");
@@ -218,7 +211,7 @@ TEST(FitCommand, ReportsSkippedRowsAndWritesResiduals) {
     EXPECT_EQ(lines[1].substr(0, 17), "  standard error ");
     EXPECT_EQ(lines[2], "diameter exponent 0.75 (fixed)");
     EXPECT_EQ(lines[6], "rows used 5, skipped 2");
-    const std::vector<std::string> table = Lines(ReadFile(residuals));
+    const std::vector<std::string> table = Lines(ReadWholeFile(residuals));
     ASSERT_EQ(table.size(), 6u);
     EXPECT_EQ(table[0], "line,strike_observed,strike_model,relative_residual,outlier");
     EXPECT_EQ(table[1].substr(0, 9), "2,3194.9,");
@@ -242,9 +235,9 @@ TEST(FitCommand, AFileStandardInputAndAPipeFitAlike) {
         EXPECT_EQ(run.err,
                   "demarre-cli fit: line 3 skipped: empty weight\n"
                   "demarre-cli fit: line 5 skipped: angle 'x' is not a number\n");
-        if (report.empty()) report = run.out, residuals = ReadFile(table);
+        if (report.empty()) report = run.out, residuals = ReadWholeFile(table);
         EXPECT_EQ(run.out, report);
-        EXPECT_EQ(ReadFile(table), residuals);
+        EXPECT_EQ(ReadWholeFile(table), residuals);
         std::remove(table.c_str());
     }
     EXPECT_EQ(Lines(residuals).size(), 6u);
@@ -309,14 +302,14 @@ TEST(Plots, SvgAndPngWithoutADisplay) {
     const std::string svg = TempPath("sweep.svg"), png = TempPath("fit.png");
     const CliRun sweep = RunCli(Sweep({"--vary", "strike=400:1000:100", "--vary", "angle=0,30,60", "--plot", svg}));
     ASSERT_EQ(sweep.status, 0) << sweep.err;
-    const std::string chart = ReadFile(svg);
+    const std::string chart = ReadWholeFile(svg);
     EXPECT_NE(chart.find("<svg"), std::string::npos);
     for (const char* text : {"thickness (mm)", "strike (m/s)", "angle 30 deg", "diameter 57 mm, weight 3.14 kg"})
         EXPECT_NE(chart.find(text), std::string::npos) << text;
 
     const CliRun fit = RunCli({"fit", "-", "--plot", png}, kObservations);
     ASSERT_EQ(fit.status, 0) << fit.err;
-    EXPECT_EQ(ReadFile(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(ReadWholeFile(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_EQ(RunCli({"fit", "-", "--plot", "/nonexistent/dir/f.svg"}, kObservations).status, 1);
 }
 
@@ -327,10 +320,10 @@ TEST(Plots, AFailedWriteIsReportedAndTheOldFileKept) {
     const CliRun full = RunCliOnAFullDisk(Sweep({"--angle", "0", "--vary", "strike=400:1000:100", "--plot", svg}));
     EXPECT_EQ(full.status, 5) << full.err;
     EXPECT_NE(full.err.find("cannot write " + svg), std::string::npos) << full.err;
-    EXPECT_EQ(ReadFile(svg), "the old chart");
+    EXPECT_EQ(ReadWholeFile(svg), "the old chart");
     const CliRun fit = RunCliOnAFullDisk({"fit", "-", "--plot", svg}, kObservations);
     EXPECT_EQ(fit.status, 5) << fit.err;
-    EXPECT_EQ(ReadFile(svg), "the old chart");
+    EXPECT_EQ(ReadWholeFile(svg), "the old chart");
 
     const std::string fifo = TempPath("fifo.svg");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -31,8 +33,23 @@ public:
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
     const std::string& Path() const { return path_; }
 
+    // Writes `text` to NAME inside the folder; its path.
+    std::string Write(const std::string& name, const std::string& text) const {
+        const std::string path = *this / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
 private:
     std::string path_;
 };
+
+// The bytes of the file at `path`; empty when it cannot be read.
+inline std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 }  // namespace demarre::testing
