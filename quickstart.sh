@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ./quickstart.sh run   installs what is missing, builds, starts the calculator
 # ./quickstart.sh test  installs what is missing, builds, runs every test
+# ./quickstart.sh web   installs what is missing, builds the web page, serves it on 127.0.0.1
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
@@ -40,8 +41,14 @@ case "$mode" in
     stage "fuzz" scripts/fuzz-smoke.sh "$jobs"
     echo "All tests passed in $SECONDS s."
     ;;
+  web)
+    scripts/build-web.sh "$jobs"
+    port=${PORT:-8000}
+    echo "The page: http://127.0.0.1:$port/ (web/dist/demarre-single.html also works opened from disk; Ctrl-C stops)"
+    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory web/dist
+    ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|web" >&2
     exit 2
     ;;
 esac

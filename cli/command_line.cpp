@@ -37,10 +37,15 @@ using classic::GoForm;
 using classic::kFieldNames;
 using classic::TrimPadding;
 
-// The processors this process may run on.
+// The processors this process may run on. The web page's build has no
+// affinity to ask (nor threads: it runs one).
 int AvailableCores() {
+#ifdef __EMSCRIPTEN__
+    return 1;
+#else
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
     const unsigned count = std::thread::hardware_concurrency();
     return count > 0 ? static_cast<int>(count) : 1;
 }

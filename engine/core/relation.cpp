@@ -1,6 +1,5 @@
 #include "engine/core/relation.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <new>
 #include <utility>
 
+#include "engine/core/bits.h"
 #include "engine/core/k_convention.h"
 #include "engine/core/range_warnings.h"
 
@@ -50,8 +50,7 @@ public:
         const bool negative = std::signbit(argument);
         // The hash only picks the set, whose slots compare the whole key:
         // the argument rounded to double tells all but near neighbours apart.
-        const std::uint64_t hash = (std::bit_cast<std::uint64_t>(static_cast<double>(argument)) ^
-                                    std::bit_cast<std::uint64_t>(exponent)) *
+        const std::uint64_t hash = (DoubleBits(static_cast<double>(argument)) ^ DoubleBits(exponent)) *
                                    0x9E3779B97F4A7C15ull;
         Set& set = sets_[hash >> (64 - kSetBits)];
         if (set.slots[0].Holds(argument, exponent, negative)) return ++hits_, set.slots[0].value;

@@ -1,10 +1,10 @@
 #include "engine/core/sweep.h"
 
-#include <bit>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
+#include "engine/core/bits.h"
+#include "engine/core/shortest.h"
 #include "engine/io/csv_writer.h"
 
 namespace demarre::engine {
@@ -40,9 +40,8 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
 }
 
 void AppendShortest(double value, std::string& out) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
+    char buffer[kShortestChars];
+    out.append(buffer, WriteShortest(buffer, value));
 }
 
 void AppendFormatted(double value, std::optional<int> digits, std::string& out) {
@@ -300,7 +299,7 @@ std::string SweepCsv::Header() const {
 
 void SweepCsv::AppendNumber(int column, double value, std::string& out) {
     const std::size_t c = static_cast<std::size_t>(column);
-    if (!haveLast_[c] || std::bit_cast<std::uint64_t>(lastValue_[c]) != std::bit_cast<std::uint64_t>(value)) {
+    if (!haveLast_[c] || DoubleBits(lastValue_[c]) != DoubleBits(value)) {
         lastText_[c].clear();
         AppendFormatted(value, digits_, lastText_[c]);
         lastValue_[c] = value;

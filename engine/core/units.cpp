@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+
+#include "engine/core/shortest.h"
 
 namespace demarre::engine {
 namespace {
@@ -62,9 +63,7 @@ double Convert(std::string_view text) {
     const bool negative = text.front() == '-';
     if (text.front() == '+' || text.front() == '-') text.remove_prefix(1);
     double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    (void)end;
-    if (ec == std::errc::result_out_of_range) {
+    if (ReadDouble(text.data(), text.data() + text.size(), value) == std::errc::result_out_of_range) {
         // Decide by the written exponent whether it overflowed or underflowed.
         const std::size_t e = text.find_first_of("eE");
         const bool tiny = e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-';
@@ -181,9 +180,8 @@ std::optional<Measure> ParseMeasure(std::string_view text, Kind kind, Unit defau
 }
 
 std::string ShortestDecimal(double value) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    char buffer[kShortestChars];
+    return std::string(buffer, WriteShortest(buffer, value));
 }
 
 std::string FormatNumber(double value, std::optional<int> digits) {

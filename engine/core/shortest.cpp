@@ -1,0 +1,97 @@
+#include "engine/core/shortest.h"
+
+#include <charconv>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace demarre::engine {
+
+char* WriteShortestPortable(char* first, double value) {
+    if (std::isnan(value)) return std::strcpy(first, "nan") + 3;
+    if (std::isinf(value)) {
+        const char* text = value < 0 ? "-inf" : "inf";
+        return std::strcpy(first, text) + std::strlen(text);
+    }
+    char* out = first;
+    if (std::signbit(value)) *out++ = '-';
+    value = std::fabs(value);
+    if (value == 0) {
+        *out++ = '0';
+        return out;
+    }
+    // The fewest significant digits that read back as the value.
+    char sci[kShortestChars];
+    for (int precision = 0; precision < 17; ++precision) {
+        std::snprintf(sci, sizeof sci, "%.*e", precision, value);
+        if (std::strtod(sci, nullptr) == value) break;
+    }
+    std::string digits;
+    const char* p = sci;
+    for (; *p != 'e'; ++p)
+        if (*p != '.') digits += *p;
+    const int exponent = std::atoi(p + 1);
+    const int n = static_cast<int>(digits.size());
+
+    // Scientific: d[.ddd]e±XX; fixed: the digits with a point or zeros.
+    const int exponentDigits = std::abs(exponent) >= 100 ? 3 : 2;
+    const int sciLength = n + (n > 1 ? 1 : 0) + 2 + exponentDigits;
+    const int fixedLength = exponent >= 0 ? (n <= exponent + 1 ? exponent + 1 : n + 1) : 1 - exponent + n;
+    std::string text;
+    if (fixedLength <= sciLength) {
+        if (exponent < 0) {
+            text = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+        } else if (n <= exponent + 1) {
+            // A whole number is written exactly, all its digits.
+            char whole[kShortestChars + 320];
+            std::snprintf(whole, sizeof whole, "%.0f", value);
+            text = whole;
+        } else {
+            text = digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
+                   digits.substr(static_cast<std::size_t>(exponent + 1));
+        }
+    } else {
+        text = digits.substr(0, 1);
+        if (n > 1) text += "." + digits.substr(1);
+        char tail[8];
+        std::snprintf(tail, sizeof tail, "e%c%0*d", exponent < 0 ? '-' : '+', 2, std::abs(exponent));
+        text += tail;
+    }
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+std::errc ReadDoublePortable(const char* first, const char* last, double& value) {
+    const std::string text(first, last);
+    errno = 0;
+    const double read = std::strtod(text.c_str(), nullptr);
+    if (errno == ERANGE && (std::isinf(read) || read == 0))
+        return std::errc::result_out_of_range;
+    value = read;
+    return {};
+}
+
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+
+char* WriteShortest(char* first, double value) {
+    return std::to_chars(first, first + kShortestChars, value).ptr;
+}
+
+std::errc ReadDouble(const char* first, const char* last, double& value) {
+    return std::from_chars(first, last, value).ec;
+}
+
+#else
+
+char* WriteShortest(char* first, double value) { return WriteShortestPortable(first, value); }
+
+std::errc ReadDouble(const char* first, const char* last, double& value) {
+    return ReadDoublePortable(first, last, value);
+}
+
+#endif
+
+}  // namespace demarre::engine

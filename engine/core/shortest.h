@@ -1,0 +1,29 @@
+#pragma once
+// Decimal text of doubles as std::to_chars writes it and std::from_chars
+// reads it. Where the standard library lacks their floating-point forms
+// (emscripten's libc++, for the web page), a portable path gives the same.
+
+#include <system_error>
+
+namespace demarre::engine {
+
+// Room WriteShortest needs.
+inline constexpr int kShortestChars = 32;
+
+// Writes the shortest decimal that reads back as `value` (fixed or
+// scientific, whichever is shorter, fixed on a tie) at `first`; returns the
+// end. `first` has room for kShortestChars characters.
+char* WriteShortest(char* first, double value);
+
+// Reads a decimal number without sign from [first, last) (digits, an
+// optional point and exponent) into `value`, correctly rounded;
+// result_out_of_range when it overflows or underflows, `value` then unchanged.
+std::errc ReadDouble(const char* first, const char* last, double& value);
+
+// The same through snprintf and strtod, which every C library has: what the
+// two above are where std::to_chars and std::from_chars lack doubles. Built
+// everywhere, so the tests hold it to the standard library's answers.
+char* WriteShortestPortable(char* first, double value);
+std::errc ReadDoublePortable(const char* first, const char* last, double& value);
+
+}  // namespace demarre::engine

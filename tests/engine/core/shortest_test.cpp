@@ -1,0 +1,73 @@
+// The portable decimal text (the web page's, where the C++ library lacks
+// floating-point std::to_chars and std::from_chars) against the standard
+// library's on this machine: the same characters, the same doubles.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <system_error>
+
+#include "engine/core/shortest.h"
+
+namespace demarre::engine {
+namespace {
+
+std::string Standard(double value) {
+    char buffer[kShortestChars];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+std::string Portable(double value) {
+    char buffer[kShortestChars];
+    return std::string(buffer, WriteShortestPortable(buffer, value));
+}
+
+TEST(Shortest, WritesWhatToCharsWrites) {
+    const double cases[] = {0.0, -0.0, 1.0, 973.836291959284, 35.754289109264526, 0.1, 1e-7, 1.5e-5,
+                            123456.0, 1e15, 1e16, 1e17, 1e21, 1e22, 1e23, 123456789012345680000.0,
+                            5e-324, 2.2250738585072014e-308, std::numeric_limits<double>::max(),
+                            9007199254740993.0, 0.3, 2.0 / 3.0, 4.458076185688038, 1e100, 1.25e-100};
+    for (const double value : cases) {
+        EXPECT_EQ(Portable(value), Standard(value)) << Standard(value);
+        EXPECT_EQ(Portable(-value), Standard(-value)) << Standard(value);
+    }
+    // Random bit patterns cover every exponent; numbers of the relation's
+    // size (1 to 10^4, a few digits) are what the page writes most.
+    std::mt19937_64 random(20240611);
+    for (int i = 0; i < 50000; ++i) {
+        const double any = std::bit_cast<double>(random());
+        if (std::isfinite(any)) ASSERT_EQ(Portable(any), Standard(any));
+        const double usual = std::ldexp(static_cast<double>(random() >> 11), -53) * 1e4;
+        ASSERT_EQ(Portable(usual), Standard(usual));
+        const double short_decimal = static_cast<double>(random() % 100000) / 1000.0;
+        ASSERT_EQ(Portable(short_decimal), Standard(short_decimal));
+    }
+}
+
+TEST(Shortest, ReadsWhatFromCharsReads) {
+    const char* cases[] = {"0", "1", "973.836291959284", "0.1", "1e-7", "1.7976931348623157e308",
+                           "4.9406564584124654e-324", "2.4703282292062328e-324", "123456789012345678901234567890",
+                           ".5", "5.", "1E3", "0.000000000000000000000000000001"};
+    for (const std::string text : cases) {
+        double standard = -1, portable = -1;
+        ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), standard).ec, std::errc{}) << text;
+        ASSERT_EQ(ReadDoublePortable(text.data(), text.data() + text.size(), portable), std::errc{}) << text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(portable), std::bit_cast<std::uint64_t>(standard)) << text;
+    }
+    for (const std::string text : {"1e309", "1e-400"}) {
+        double standard = 7, portable = 7;
+        EXPECT_EQ(std::from_chars(text.data(), text.data() + text.size(), standard).ec, std::errc::result_out_of_range);
+        EXPECT_EQ(ReadDoublePortable(text.data(), text.data() + text.size(), portable), std::errc::result_out_of_range)
+            << text;
+        EXPECT_EQ(portable, 7) << text;
+    }
+}
+
+}  // namespace
+}  // namespace demarre::engine

@@ -1,0 +1,89 @@
+// The page's way into the engine: it runs demarre-cli's own command line in
+// the page, with the arguments the page's controls make, and hands back the
+// exit status and what the command wrote to standard output and error. So
+// the page answers exactly as demarre-cli does and holds no rule of its own.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <emscripten/bind.h>
+
+#include "cli/command_line.h"
+
+namespace {
+
+struct Outcome {
+    int status = 0;
+    std::string out;
+    std::string err;
+};
+
+std::string Contents(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Points the descriptor `fd` at a fresh file; gives back the old one.
+int RedirectTo(int fd, const char* path) {
+    const int saved = ::dup(fd);
+    const int file = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, fd);
+    ::close(file);
+    return saved;
+}
+
+void Restore(int fd, int saved) {
+    ::dup2(saved, fd);
+    ::close(saved);
+}
+
+Outcome Run(const std::vector<std::string>& args) {
+    std::vector<const char*> argv{"demarre-cli"};
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+
+    constexpr const char* kOut = "/tmp/demarre-out";
+    constexpr const char* kErr = "/tmp/demarre-err";
+    std::cout.flush();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int savedOut = RedirectTo(1, kOut);
+    const int savedErr = RedirectTo(2, kErr);
+    Outcome outcome;
+    try {
+        outcome.status = demarre::cli::RunCommandLine(static_cast<int>(args.size()) + 1, argv.data());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "demarre-cli: %s\n", e.what());
+        outcome.status = 70;
+    }
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::clearerr(stdout);
+    Restore(1, savedOut);
+    Restore(2, savedErr);
+    outcome.out = Contents(kOut);
+    outcome.err = Contents(kErr);
+    return outcome;
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(demarre) {
+    emscripten::register_vector<std::string>("StringList");
+    emscripten::value_object<Outcome>("Outcome")
+        .field("status", &Outcome::status)
+        .field("out", &Outcome::out)
+        .field("err", &Outcome::err);
+    emscripten::function("run", &Run);
+}
