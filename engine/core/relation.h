@@ -119,11 +119,19 @@ private:
 // x^y for x > 0, as e^(y ln x) in extended precision: glibc's powl spends
 // twice the time on a last-bit accuracy that the double answer cannot show.
 // The common exponents take exact shortcuts.
+#ifdef __EMSCRIPTEN__
+// The web page's C library works its 128-bit long double's expl, logl and
+// sqrtl out in double precision, which would leave the page's answers a
+// double's last bit away from the program's as often as not; there the
+// power is worked out in those 128 bits (relation.cpp).
+long double Power(long double x, long double y);
+#else
 inline long double Power(long double x, long double y) {
     if (y == 1) return x;
     if (y == 0.5L) return std::sqrt(x);
     return std::exp(y * std::log(x));
 }
+#endif
 
 // Combine and Answer run once per point of a grid, a few multiplications
 // each: defined here so that a grid's loop can take them inline.

@@ -35,7 +35,14 @@ from selenium.webdriver.support.ui import WebDriverWait
 
 DIST, CLI, EXAMPLES = (os.path.abspath(a) for a in sys.argv[1:4])
 SCREENSHOTS = sys.argv[sys.argv.index("--screenshots") + 1] if "--screenshots" in sys.argv else None
-RELATIVE = 1e-15
+# The largest relative difference allowed between a number of the page and
+# demarre-cli's, by tab. A fit with two free exponents solves a least-squares
+# problem whose conditioning multiplies a last bit of its logarithms. A range integrates a
+# trajectory to a tolerance of
+# 1e-10 with the C library's double exp, pow and trigonometry, which differ
+# between the two in a last bit now and then; the step sizes, and the
+# elevation found for a range, follow.
+RELATIVE = {"solve": 1e-15, "sweep": 1e-15, "rows": 1e-15, "fit": 5e-14, "range": 1e-7}
 QUANTITIES = ["diameter", "weight", "angle", "thickness", "kfactor", "strike"]
 METRIC_UNITS = {"diameter": "mm", "weight": "kg", "angle": "deg", "thickness": "mm", "kfactor": "", "strike": "m/s"}
 IMPERIAL_UNITS = {"diameter": "in", "weight": "lb", "angle": "deg", "thickness": "in", "kfactor": "", "strike": "ft/s"}
@@ -63,10 +70,10 @@ SETTINGS = {"units": "metric", "k-units": "", "exp-d": "0.75", "exp-b": "0.7", "
 
 # Sweeps: the settings' values and vary fields of the Sweep tab.
 SWEEP_CASES = [
-    {"vary1-q": "strike", "vary1": "500:900:50", "vary2-q": "angle", "vary2": "0,30,60"},
+    {"vary1-q": "strike", "vary1": "500:900:50", "vary2-q": "angle", "vary2": "0,30,60", "solve": "thickness"},
     {"vary1-q": "strike", "vary1": "2100,1800,1600", "vary2-q": "angle", "vary2": "5,13,26", "paired": "1",
      "units": "imperial", "diameter": "16", "weight": "2700", "kfactor": "1500", "solve": "thickness"},
-    {"vary1-q": "angle", "vary1": "0:85:5", "vary2-q": "", "solve": "thickness"},
+    {"vary1-q": "angle", "vary1": "0:85:5", "vary2-q": "", "strike": "900", "solve": "thickness"},
     {"vary1-q": "weight", "vary1": "1,2,5,10,0", "vary2-q": "", "solve": "strike"},
 ]
 
@@ -131,9 +138,11 @@ def number(text):
 
 
 class Page(unittest.TestCase):
-    largest = 0.0  # the largest relative difference met between a page's number and the CLI's
-    compared = 0
-    differing = 0
+    # By tab: the largest relative difference met between a number of the
+    # page and demarre-cli's, the numbers compared, and those not equal.
+    largest = {tab: 0.0 for tab in RELATIVE}
+    compared = {tab: 0 for tab in RELATIVE}
+    differing = {tab: [] for tab in RELATIVE}
 
     @classmethod
     def setUpClass(cls):
@@ -167,8 +176,11 @@ class Page(unittest.TestCase):
         cls.server.terminate()
         cls.server.wait()
         shutil.rmtree(cls.profile, ignore_errors=True)
-        print(f"\nnumbers compared with demarre-cli: {cls.compared}, differing: {cls.differing}, "
-              f"largest relative difference: {cls.largest:.3g}", file=sys.stderr)
+        for tab in RELATIVE:
+            print(f"\n{tab}: {cls.compared[tab]} numbers compared with demarre-cli's, "
+                  f"{len(cls.differing[tab])} differ, the largest by {cls.largest[tab]:.3g} relative", file=sys.stderr)
+            for where, page, theirs in cls.differing[tab][:10]:
+                print(f"  {where}: page {page}, demarre-cli {theirs}", file=sys.stderr)
 
     # --- helpers -----------------------------------------------------------
 
@@ -190,28 +202,46 @@ class Page(unittest.TestCase):
     def text(self, element_id):
         return self.js("return document.getElementById(arguments[0]).textContent", element_id)
 
-    def close_enough(self, page, cli_text, where):
-        """A number of the page against the CLI's: within RELATIVE."""
+    def close_enough(self, page, cli_text, where, tab, absolute=False):
+        """A number of the page against the CLI's: within RELATIVE[tab],
+        relative to the larger, or, for a number that is itself a relative
+        difference (a fit's residual), as it stands."""
         a, b = number(page), number(cli_text)
         if a is None or b is None:
             self.assertEqual(page, cli_text, where)
             return
-        Page.compared += 1
+        Page.compared[tab] += 1
         if a == b:
             return
-        Page.differing += 1
-        difference = abs(a - b) / max(abs(a), abs(b))
-        Page.largest = max(Page.largest, difference)
-        self.assertLessEqual(difference, RELATIVE, f"{where}: page {page}, demarre-cli {cli_text}")
+        Page.differing[tab].append((where, page, cli_text))
+        difference = abs(a - b) / (1 if absolute else max(abs(a), abs(b)))
+        Page.largest[tab] = max(Page.largest[tab], difference)
+        self.assertLessEqual(difference, RELATIVE[tab], f"{where}: page {page}, demarre-cli {cli_text}")
 
-    def same_csv(self, page_text, cli_text, where):
-        page_rows = list(csv.reader(io.StringIO(page_text)))
-        cli_rows = list(csv.reader(io.StringIO(cli_text)))
+    def same_text(self, page_text, cli_text, where, tab):
+        """Texts equal but for their numbers, which are close_enough; the
+        relative difference of the working's check (rounding noise, below
+        1e-15 either way) is only held to that."""
+        split = r"(-?[0-9]+(?:\.[0-9]+)?(?:e[-+]?[0-9]+)?)"
+        page_parts, cli_parts = re.split(split, page_text), re.split(split, cli_text)
+        self.assertEqual(len(page_parts), len(cli_parts), f"{where}:\n{page_text}\n---\n{cli_text}")
+        for i, (p, c) in enumerate(zip(page_parts, cli_parts)):
+            if i % 2 == 0:
+                self.assertEqual(p, c, f"{where}:\n{page_text}\n---\n{cli_text}")
+            elif page_parts[i - 1].endswith("relative difference "):
+                self.assertLess(max(abs(float(p)), abs(float(c))), 1e-15, where)
+            else:
+                self.close_enough(p, c, where, tab)
+
+    def same_csv(self, page_text, cli_text, where, tab):
+        page_rows = list(csv.reader(page_text.splitlines()))
+        cli_rows = list(csv.reader(cli_text.splitlines()))
+        absolute = [name == "relative_residual" for name in (cli_rows[0] if cli_rows else [])]
         self.assertEqual(len(page_rows), len(cli_rows), where)
         for i, (p, c) in enumerate(zip(page_rows, cli_rows)):
             self.assertEqual(len(p), len(c), f"{where}, row {i}")
             for j, (pc, cc) in enumerate(zip(p, c)):
-                self.close_enough(pc, cc, f"{where}, row {i} column {j}")
+                self.close_enough(pc, cc, f"{where}, row {i} column {j}", tab, i > 0 and j < len(absolute) and absolute[j])
 
     def table_text(self, table_id):
         """A shown table back as CSV text."""
@@ -233,7 +263,7 @@ class Page(unittest.TestCase):
 
     def test_typing_the_classic_defaults_answers_at_once(self):
         self.open()
-        for q in QUANTITIES:
+        for q in QUANTITIES[:5]:  # the strike, solved for, is the page's to write
             self.browser.find_element(By.ID, "v-" + q).clear()
         self.assertNotEqual(self.text("result"), "strike 973.836 m/s")
         for q, typed in zip(QUANTITIES, ["57", "3.14", "0", "114", "2400"]):
@@ -256,11 +286,11 @@ class Page(unittest.TestCase):
                 self.assertEqual(status, 0, err)
                 lines = out.decode().split("\n")
                 self.assertEqual(self.text("result"), lines[0])
-                self.assertEqual(self.text("working"), "\n".join(lines[1:]).rstrip())
+                self.same_text(self.text("working"), "\n".join(lines[1:]).rstrip(), f"working {values}", "solve")
                 self.assertEqual(self.text("warnings"), "\n".join(warnings_of(err)))
                 _, json_out, _ = cli(*args, "--json")
                 page_value = self.js("return document.getElementById('result').dataset.value")
-                self.close_enough(page_value, repr(json.loads(json_out)["value"]), f"solve {values}")
+                self.close_enough(page_value, repr(json.loads(json_out)["value"]), f"solve {values}", "solve")
                 self.assertEqual(json.loads(self.js("return document.getElementById('solve-command').dataset.args")),
                                  args)
 
@@ -307,9 +337,9 @@ class Page(unittest.TestCase):
                     args.append("--zip")
                 status, out, err = cli(*args)
                 self.assertEqual(status, 0, err)
-                self.same_csv(self.table_text("sweep-table"), out.decode(), f"sweep {case}")
+                self.same_csv(self.table_text("sweep-table"), out.decode(), f"sweep {case}", "sweep")
                 page_bytes = bytes(self.js("return Array.from(sweepBytes)"))
-                self.same_csv(page_bytes.decode(), out.decode(), f"sweep CSV {case}")
+                self.assertEqual(page_bytes, out, f"sweep CSV {case}")
                 self.assertEqual(self.text("sweep-warnings"), "\n".join(warnings_of(err)))
                 self.assertEqual(self.js("return document.querySelectorAll('#sweep-chart canvas').length"), 1)
 
@@ -346,9 +376,8 @@ class Page(unittest.TestCase):
                     f.flush()
                     status, out, err = cli("solve", "--csv", f.name, *settings_args(settings), "--jobs", "1")
                 self.assertEqual(status, 0, err)
-                if page_bytes != out:
-                    # Not byte-equal: say where, and whether only in a last digit.
-                    self.same_csv(page_bytes.decode(), out.decode(), f"rows {name}")
+                # Where not byte-equal, the numbers that differ are listed first.
+                self.same_csv(page_bytes.decode(), out.decode(), f"rows {name}", "rows")
                 self.assertEqual(page_bytes, out, f"rows {name}")
 
     def test_a_csv_chosen_with_the_file_input_is_solved_too(self):
@@ -394,14 +423,14 @@ class Page(unittest.TestCase):
                     residuals = os.path.join(scratch, "r.csv")
                     cli(*args, "--residuals", residuals)
                     with open(residuals) as f:
-                        self.same_csv(self.table_text("fit-table"), f.read(), f"fit {free}")
+                        self.same_csv(self.table_text("fit-table"), f.read(), f"fit {free}", "fit")
                 status, out, err = cli(*args, "--json")
                 page = json.loads(self.js("""return run([...JSON.parse(document.getElementById('fit-report')
                                               .dataset.args), '--json']).out""").replace(FIT_PATH_IN_PAGE, path))
                 mine = json.loads(out)
                 for key in ("kfactor", "kfactor_standard_error"):
                     if key in mine:
-                        self.close_enough(repr(page[key]), repr(mine[key]), f"fit {free} {key}")
+                        self.close_enough(repr(page[key]), repr(mine[key]), f"fit {free} {key}", "fit")
                 self.assertEqual(self.js("return document.querySelectorAll('#fit-chart canvas').length"), 1)
 
     # --- Range ---------------------------------------------------------------
@@ -420,7 +449,7 @@ class Page(unittest.TestCase):
                        "--kfactor", state["r-kfactor"]]
                 status, out, err = cli("range", *gun, "--ranges", state["r-ranges"])
                 self.assertEqual(status, 0, err)
-                self.same_csv(self.table_text("range-table"), out.decode(), f"range {case}")
+                self.same_csv(self.table_text("range-table"), out.decode(), f"range {case}", "range")
                 status, out, err = cli("zone", *gun, "--belt", state["r-belt"], "--deck", state["r-deck"])
                 self.assertEqual(status, 0, err)
                 self.assertEqual(self.text("zone"), out.decode().rstrip())
@@ -477,9 +506,11 @@ class Page(unittest.TestCase):
     def test_zz_accuracy_stated_and_load_time(self):
         """Runs last: the About tab's figure covers every difference met above."""
         self.open()
-        stated = re.search(r"at most ([0-9.e-]+) relative", self.text("accuracy"))
-        self.assertIsNotNone(stated)
-        self.assertLessEqual(Page.largest, float(stated.group(1)))
+        about = self.text("accuracy")
+        for tab in RELATIVE:
+            stated = re.search(r"\b" + tab + r"\b[^.;]*?at most ([0-9.e-]+)\s+relative", about)
+            self.assertIsNotNone(stated, tab)
+            self.assertLessEqual(Page.largest[tab], float(stated.group(1)), tab)
         # Warm: the files are in the browser's cache from the loads above.
         times = []
         for _ in range(5):
