@@ -13,5 +13,7 @@ cmake -S . -B build-web -DDEMARRE_WITH_WEB=ON -DDEMARRE_WITH_GUI=OFF -DDEMARRE_W
 cmake --build build-web -j "$jobs" --target demarre-web
 rm -rf web/dist
 cp -r build-web/web/dist web/dist
-echo "web/dist: $(du -sb web/dist | cut -f1) bytes; as served (without demarre-single.html), gzipped:" \
-     "$(cd web/dist && ls | grep -v single | xargs cat | gzip -9 | wc -c) bytes"
+# What a browser fetches (all but demarre-single.html), each file gzipped.
+served=(index.html app.js style.css demarre.js demarre.wasm uPlot.iife.min.js uPlot.min.css)
+echo "web/dist: the page as served is $(cd web/dist && cat "${served[@]}" | wc -c) bytes," \
+     "$(cd web/dist && for f in "${served[@]}"; do gzip -9c "$f" | wc -c; done | awk '{s += $1} END {print s}') gzipped file by file"

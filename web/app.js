@@ -489,7 +489,7 @@ function start(module) {
   buildRows();
   const names = QUANTITIES.map((q) => `<option value="${q.name}">${q.label}</option>`).join('');
   $('vary1-q').innerHTML = names;
-  $('vary1-q').value = 'strike';
+  $('vary1-q').value = 'thickness';
   $('vary2-q').innerHTML += names;
   $('vary2-q').value = 'angle';
   $('r-drag').innerHTML = DRAG_TABLES.map((t) => `<option>${t}</option>`).join('');
@@ -534,7 +534,9 @@ function start(module) {
   $('range').addEventListener('input', later);
   $('range').addEventListener('change', later);
   setUpTabs();
-  solve();
+  // The Solve tab answers even when another is shown: its fields feed the
+  // sweep, and a link to another tab still fills them.
+  if (tab !== 'solve') solve();
   showTab(tab);
   window.demarreReady = performance.now();
 }
