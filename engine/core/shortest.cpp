@@ -11,7 +11,10 @@
 namespace demarre::engine {
 
 char* WriteShortestPortable(char* first, double value) {
-    if (std::isnan(value)) return std::strcpy(first, "nan") + 3;
+    if (std::isnan(value)) {
+        const char* text = std::signbit(value) ? "-nan" : "nan";
+        return std::strcpy(first, text) + std::strlen(text);
+    }
     if (std::isinf(value)) {
         const char* text = value < 0 ? "-inf" : "inf";
         return std::strcpy(first, text) + std::strlen(text);
@@ -23,17 +26,47 @@ char* WriteShortestPortable(char* first, double value) {
         *out++ = '0';
         return out;
     }
-    // The fewest significant digits that read back as the value.
-    char sci[kShortestChars];
-    for (int precision = 0; precision < 17; ++precision) {
-        std::snprintf(sci, sizeof sci, "%.*e", precision, value);
-        if (std::strtod(sci, nullptr) == value) break;
-    }
+    // The fewest significant digits that read back as the value: at each
+    // count, the nearest decimal, or else a neighbour of it in the last
+    // digit (at a power of two the doubles below lie twice as close as
+    // those above, so the nearest may miss while its neighbour reads back).
     std::string digits;
-    const char* p = sci;
-    for (; *p != 'e'; ++p)
-        if (*p != '.') digits += *p;
-    const int exponent = std::atoi(p + 1);
+    int exponent = 0;
+    for (int precision = 0; precision < 17 && digits.empty(); ++precision) {
+        char sci[kShortestChars];
+        std::snprintf(sci, sizeof sci, "%.*e", precision, value);
+        std::string nearest;
+        const char* p = sci;
+        for (; *p != 'e'; ++p)
+            if (*p != '.') nearest += *p;
+        const int nearestExponent = std::atoi(p + 1);
+        for (const int step : {0, 1, -1}) {
+            std::string candidate = nearest;
+            int e = nearestExponent;
+            // candidate += step in its last digit, carrying or borrowing.
+            int i = static_cast<int>(candidate.size()) - 1;
+            int carry = step;
+            while (carry != 0 && i >= 0) {
+                int d = candidate[static_cast<std::size_t>(i)] - '0' + carry;
+                carry = d > 9 ? 1 : d < 0 ? -1 : 0;
+                candidate[static_cast<std::size_t>(i)] = static_cast<char>('0' + (d + 10) % 10);
+                --i;
+            }
+            if (carry > 0) {
+                candidate.insert(candidate.begin(), '1');
+                candidate.pop_back();
+                ++e;
+            }
+            if (candidate.empty() || candidate[0] == '0') continue;
+            const std::string text = candidate.substr(0, 1) + "." + candidate.substr(1) + "e" + std::to_string(e);
+            if (std::strtod(text.c_str(), nullptr) == value) {
+                digits = candidate;
+                exponent = e;
+                break;
+            }
+        }
+    }
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
     const int n = static_cast<int>(digits.size());
 
     // Scientific: d[.ddd]e±XX; fixed: the digits with a point or zeros.

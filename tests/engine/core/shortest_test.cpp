@@ -37,6 +37,15 @@ TEST(Shortest, WritesWhatToCharsWrites) {
         EXPECT_EQ(Portable(value), Standard(value)) << Standard(value);
         EXPECT_EQ(Portable(-value), Standard(-value)) << Standard(value);
     }
+    // At a power of two the doubles below lie twice as close as those above:
+    // there the nearest decimal of a length may not read back when another
+    // of the same length does.
+    for (int e = -1074; e <= 1023; ++e) {
+        ASSERT_EQ(Portable(std::ldexp(1.0, e)), Standard(std::ldexp(1.0, e))) << e;
+    }
+    EXPECT_EQ(Portable(std::numeric_limits<double>::quiet_NaN()), Standard(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_EQ(Portable(-std::numeric_limits<double>::quiet_NaN()), Standard(-std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_EQ(Portable(-std::numeric_limits<double>::infinity()), Standard(-std::numeric_limits<double>::infinity()));
     // Random bit patterns cover every exponent; numbers of the relation's
     // size (1 to 10^4, a few digits) are what the page writes most.
     std::mt19937_64 random(20240611);
