@@ -35,6 +35,7 @@ case "$mode" in
   test)
     # Fastest first, so that a fault stops the run early; each stage's time
     # is printed.
+    stage "format" scripts/check-format.sh
     stage "build" build build
     stage "tests" scripts/run-ctest.sh build "$jobs"
     stage "sanitizer build and tests" scripts/sanitizer-tests.sh "$jobs"

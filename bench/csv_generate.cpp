@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         const std::string weight = Typed(random, 0.2, 200, 2);
         const bool square = random() % 3 == 0;
         const int angleDecimals = static_cast<int>(random() % 2);
-        const std::string angle = !square ? Typed(random, 0, 45, angleDecimals)
+        const std::string angle = !square                 ? Typed(random, 0, 45, angleDecimals)
                                   : significantDigits > 0 ? "0.00000000"
                                                           : "0";
         const int thicknessDecimals = static_cast<int>(random() % 2);

@@ -33,8 +33,9 @@ const std::vector<Shot>& Shots() {
             return std::string(buffer);
         };
         for (Shot& s : all)
-            s.texts = {text(20 + 220 * unit(random)), text(0.2 + 199.8 * unit(random)), text(45 * unit(random)),
-                       text(20 + 280 * unit(random)), text(2000 + 1000 * unit(random)), ""};
+            s.texts = {text(20 + 220 * unit(random)),    text(0.2 + 199.8 * unit(random)),
+                       text(45 * unit(random)),          text(20 + 280 * unit(random)),
+                       text(2000 + 1000 * unit(random)), ""};
         return all;
     }();
     return shots;
@@ -60,11 +61,12 @@ void GeneralSolve(benchmark::State& state) {
         const Shot& s = shots[i++ % shots.size()];
         demarre::engine::Problem problem;
         std::string error;
-        for (const Quantity q : {Quantity::diameter, Quantity::weight, Quantity::angle, Quantity::thickness,
-                                 Quantity::kfactor}) {
+        for (const Quantity q : {Quantity::diameter, Quantity::weight, Quantity::angle,
+                                 Quantity::thickness, Quantity::kfactor}) {
             const auto kind = demarre::engine::Info(q).kind;
-            problem.given[demarre::engine::Index(q)] = demarre::engine::ParseMeasure(
-                s.texts[demarre::engine::Index(q)], kind, demarre::engine::AnswerUnit(q, settings), error);
+            problem.given[demarre::engine::Index(q)] =
+                demarre::engine::ParseMeasure(s.texts[demarre::engine::Index(q)], kind,
+                                              demarre::engine::AnswerUnit(q, settings), error);
         }
         benchmark::DoNotOptimize(demarre::engine::Solve(problem, settings).result.value);
     }

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "engine/study/study.h"
 #include "chart/chart_data.h"
+#include "engine/study/study.h"
 
 namespace demarre::plot {
 
@@ -18,14 +18,17 @@ namespace demarre::plot {
 inline ChartData CompareChart(const engine::CompareTable& table, engine::UnitSystem kConvention) {
     const auto title = [](engine::Quantity q, engine::Unit unit) {
         return std::string(engine::Info(q).name) +
-               (unit == engine::Unit::none ? "" : " (" + std::string(engine::Info(unit).symbol) + ")");
+               (unit == engine::Unit::none ? ""
+                                           : " (" + std::string(engine::Info(unit).symbol) + ")");
     };
     ChartData chart;
     chart.xTitle = title(table.varied, table.variedUnit);
-    chart.yTitle = "thickness perforated (" + std::string(engine::Info(table.thicknessUnit).symbol) + ")";
+    chart.yTitle =
+        "thickness perforated (" + std::string(engine::Info(table.thicknessUnit).symbol) + ")";
     // The condition held fixed and the K convention, as the sweep's chart names them.
-    chart.title = "thickness perforated against " + std::string(engine::Info(table.varied).name) + " at " +
-                  std::string(engine::Info(table.fixed).name) + " " + engine::SixDigits(table.fixedValue) + " " +
+    chart.title = "thickness perforated against " + std::string(engine::Info(table.varied).name) +
+                  " at " + std::string(engine::Info(table.fixed).name) + " " +
+                  engine::SixDigits(table.fixedValue) + " " +
                   std::string(engine::Info(table.fixedUnit).symbol) + ", by shell (" +
                   std::string(engine::Name(kConvention)) + " K)";
     for (std::size_t s = 0; s < table.shells.size(); ++s) {

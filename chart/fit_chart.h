@@ -7,8 +7,8 @@
 #include <limits>
 #include <string>
 
-#include "engine/fit/fit.h"
 #include "chart/chart_data.h"
+#include "engine/fit/fit.h"
 
 namespace demarre::plot {
 
@@ -18,10 +18,12 @@ inline ChartData FitChart(const engine::FitResult& result, engine::UnitSystem kC
                           engine::Unit strikeUnit) {
     ChartData chart;
     const std::string symbol(engine::Info(strikeUnit).symbol);
-    chart.title = "K " + engine::SixDigits(result.kfactor) + " (" + std::string(engine::Name(kConvention)) +
-                  "), exponents " + engine::SixDigits(result.exponents.diameter) + ", " +
+    chart.title = "K " + engine::SixDigits(result.kfactor) + " (" +
+                  std::string(engine::Name(kConvention)) + "), exponents " +
+                  engine::SixDigits(result.exponents.diameter) + ", " +
                   engine::SixDigits(result.exponents.thickness) + ", " +
-                  engine::SixDigits(result.exponents.weight) + ", " + std::to_string(result.rowsUsed) + " rows";
+                  engine::SixDigits(result.exponents.weight) + ", " +
+                  std::to_string(result.rowsUsed) + " rows";
     chart.xTitle = "fitted strike (" + symbol + ")";
     chart.yTitle = "observed strike (" + symbol + ")";
     chart.series.push_back({"rows", {}, {}, true});

@@ -32,9 +32,9 @@ inline void AddRangePoint(ChartData& chart, double range, double belt, double de
 }
 
 // What the zone adds once every range is in: the plates (`belt`, `deck`
-// thick) as dashed lines across the ranges drawn, each in its curve's colour, the zone shaded from `inner` to
-// `outer` when `immune`, and `verdict` ("immune from 30,363 yd to 33,890 yd")
-// as the title.
+// thick) as dashed lines across the ranges drawn, each in its curve's colour, the zone shaded from
+// `inner` to `outer` when `immune`, and `verdict` ("immune from 30,363 yd to 33,890 yd") as the
+// title.
 struct ZoneMarks {
     double belt = 0, deck = 0;
     bool immune = false;
@@ -50,11 +50,12 @@ inline void AddZone(ChartData& chart, const ZoneMarks& zone) {
     if (!ranges.empty()) first = ranges.front(), last = ranges.back();
     for (const double r : ranges) first = std::min(first, r), last = std::max(last, r);
     const auto plate = [&](const char* name, double thickness, int curve) {
-        chart.series.push_back({std::string(name) + " " + engine::SixDigits(thickness) + " " + zone.lengthSymbol,
-                                {first, last},
-                                {thickness, thickness},
-                                false,
-                                curve});
+        chart.series.push_back(
+            {std::string(name) + " " + engine::SixDigits(thickness) + " " + zone.lengthSymbol,
+             {first, last},
+             {thickness, thickness},
+             false,
+             curve});
     };
     plate("belt", zone.belt, 0);
     plate("deck", zone.deck, 1);

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "classic/cell_go.h"
-#include "engine/io/csv_writer.h"
 #include "engine/io/csv_reader.h"
+#include "engine/io/csv_writer.h"
 
 namespace demarre::cli {
 
@@ -55,7 +55,6 @@ bool Fail(BatchFault& fault, long line, std::string text) {
     return false;
 }
 
-
 // Where each field, the status and the added columns go: read from the
 // header once, used for every row.
 struct Layout {
@@ -81,9 +80,9 @@ bool ReadHeader(const std::vector<std::string_view>& header, long line, Layout& 
         for (std::size_t f = 0; f < kFields; ++f) {
             if (!SameNameIgnoringCase(name, kFieldNames[f])) continue;
             if (layout.column[f] != kAbsent)
-                return Fail(fault, line,
-                            "the column " + std::string(kFieldNames[f]) +
-                                " appears twice in the header");
+                return Fail(
+                    fault, line,
+                    "the column " + std::string(kFieldNames[f]) + " appears twice in the header");
             layout.column[f] = static_cast<int>(i);
             anyKnown = true;
         }
@@ -159,7 +158,8 @@ void AnswerRow(const Layout& layout, CellGo& form, const std::vector<std::string
     const bool solved = !solvedText.empty();
 
     // The file's columns, with the solved cell and the status cell replaced.
-    std::array<CellReplacement, 2> replaced = {{{solvedColumn, solvedText}, {statusColumn, status}}};
+    std::array<CellReplacement, 2> replaced = {
+        {{solvedColumn, solvedText}, {statusColumn, status}}};
     if (replaced[1].column < replaced[0].column) std::swap(replaced[0], replaced[1]);
     AppendRowCells(cells, plain, width, replaced, out);
     for (const Quantity f : layout.added) {
@@ -272,7 +272,8 @@ private:
         MemorySource source(chunk.bytes);
         CsvReader reader(source, kReadBlock, false);
         while (reader.Next() == CsvReader::Result::Record)
-            answerer.Answer(reader.Cells(), reader.Plain(), chunk.firstLine + reader.Line() - 1, out);
+            answerer.Answer(reader.Cells(), reader.Plain(), chunk.firstLine + reader.Line() - 1,
+                            out);
     }
 
     // Hands `chunk` to the workers, first writing finished chunks until there
@@ -353,8 +354,8 @@ private:
     const std::size_t limit_;
     std::mutex mutex_;
     std::condition_variable workAvailable_, chunkDone_;
-    std::deque<std::unique_ptr<Chunk>> queue_;  // not yet taken by a worker
-    std::deque<std::unique_ptr<Chunk>> held_;   // taken, in input order
+    std::deque<std::unique_ptr<Chunk>> queue_;   // not yet taken by a worker
+    std::deque<std::unique_ptr<Chunk>> held_;    // taken, in input order
     std::vector<std::unique_ptr<Chunk>> spare_;  // written, to be filled again
     bool stopping_ = false;
     std::vector<std::thread> workers_;

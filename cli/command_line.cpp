@@ -15,8 +15,8 @@
 #include <system_error>
 #include <thread>
 
-#include "cli/batch.h"
 #include "classic/go_form.h"
+#include "cli/batch.h"
 #include "cli/compare_command.h"
 #include "cli/exit_status.h"
 #include "cli/fit_command.h"
@@ -24,8 +24,8 @@
 #include "cli/range_command.h"
 #include "cli/run_command.h"
 #include "cli/solve_command.h"
-#include "cli/sweep_command.h"
 #include "cli/streams.h"
+#include "cli/sweep_command.h"
 #include "engine/core/units.h"
 #include "solver/number_reader.h"
 
@@ -71,13 +71,16 @@ constexpr const char* kUsage =
     "\n"
     "Commands, on the general relation V = K·d^D·b^B/(m^M·cos^A θ), in any units:\n"
     "  solve   solve any one quantity from the other five\n"
-    "            demarre-cli solve --diameter 57 --weight 3.14 --angle 30 --thickness 114 --kfactor 2400\n"
+    "            demarre-cli solve --diameter 57 --weight 3.14 --angle 30 --thickness 114 "
+    "--kfactor 2400\n"
     "  sweep   solve over a grid of one or two varied quantities, as CSV\n"
-    "            demarre-cli sweep --diameter 75 --weight 6.8 --angle 0 --kfactor 2400 --vary strike=500:900:100\n"
+    "            demarre-cli sweep --diameter 75 --weight 6.8 --angle 0 --kfactor 2400 --vary "
+    "strike=500:900:100\n"
     "  fit     fit K (and exponents) to observed strikes in a CSV file\n"
     "            demarre-cli fit examples/illustrative-shots.csv --free weight\n"
     "  compare the thickness each shell of a CSV catalogue perforates, as CSV\n"
-    "            demarre-cli compare --shells examples/shells.csv --units imperial --vary strike=1500:2700:300 --angle 30\n"
+    "            demarre-cli compare --shells examples/shells.csv --units imperial --vary "
+    "strike=1500:2700:300 --angle 30\n"
     "  run     write a saved workbench study's tables as CSV\n"
     "            demarre-cli run examples/study.demarre.json --table compare\n"
     "\n"
@@ -262,7 +265,8 @@ int RunBatch(std::string_view path, int jobs) {
 
 int RunCommandLine(int argc, const char* const* argv) {
     // Nothing at all asked: say what can be asked rather than solve an empty form.
-    if (argc <= 1) return ReportUsageError("give a command or the calculator's values", kUsage, false);
+    if (argc <= 1)
+        return ReportUsageError("give a command or the calculator's values", kUsage, false);
     // The general commands; everything else is the classic calculator.
     if (argc > 1) {
         const std::string_view command = argv[1];
@@ -282,9 +286,9 @@ int RunCommandLine(int argc, const char* const* argv) {
     }
     Options options;
     if (const std::optional<int> status = Parse(argc, argv, options)) return *status;
-    const int status =
-        options.csv ? RunBatch(*options.csv, options.jobs ? *JobCount(*options.jobs) : AvailableCores())
-                    : SolveOnce(options);
+    const int status = options.csv ? RunBatch(*options.csv, options.jobs ? *JobCount(*options.jobs)
+                                                                         : AvailableCores())
+                                   : SolveOnce(options);
     return FinishOutput(status);
 }
 

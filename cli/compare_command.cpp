@@ -179,8 +179,9 @@ int RunCompareCommand(int argc, const char* const* argv) {
         return kExitWriteFailed;
     }
     if (const int status =
-            plotPath.empty() ? 0
-                             : RenderPlot(plot::CompareChart(table, settings->kConvention), plotPath, error))
+            plotPath.empty()
+                ? 0
+                : RenderPlot(plot::CompareChart(table, settings->kConvention), plotPath, error))
         return Fail(status, error);
     return kExitSolved;
 }

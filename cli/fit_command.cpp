@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "chart/fit_chart.h"
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
 #include "cli/fit_rows.h"
@@ -22,7 +23,6 @@
 #include "engine/fit/fit.h"
 #include "engine/fit/fit_file.h"
 #include "engine/fit/fit_report.h"
-#include "chart/fit_chart.h"
 
 namespace demarre::cli {
 namespace {
@@ -30,11 +30,12 @@ namespace {
 constexpr std::size_t kWriteBlock = std::size_t{1} << 16;
 
 int Fail(const std::string& message, bool json, int status = kExitFailed) {
-    if (json) Write(stdout, "{\"error\": " + JsonString(message) + "}\n");
-    else Write(stderr, "demarre-cli fit: " + Printable(message) + "\n");
+    if (json)
+        Write(stdout, "{\"error\": " + JsonString(message) + "}\n");
+    else
+        Write(stderr, "demarre-cli fit: " + Printable(message) + "\n");
     return status;
 }
-
 
 // The rows as the fit took them (logarithms and all), kept in an unnamed
 // temporary file for the later passes, which read them back as doubles
@@ -60,7 +61,9 @@ public:
             fd_ = ::mkostemp(path.data(), O_CLOEXEC);
             if (fd_ >= 0) ::unlink(path.c_str());
         }
-        if (fd_ < 0) error = std::string("no temporary file could be made in ") + directory_ + ": " + std::strerror(errno);
+        if (fd_ < 0)
+            error = std::string("no temporary file could be made in ") + directory_ + ": " +
+                    std::strerror(errno);
         return fd_ >= 0;
     }
 
@@ -104,7 +107,8 @@ private:
     void WriteBlock() {
         if (held_ > 0 && !failed_) {
             FdSink sink(fd_);
-            failed_ = !sink.Write({reinterpret_cast<const char*>(block_.data()), held_ * sizeof(engine::FitLogRow)});
+            failed_ = !sink.Write(
+                {reinterpret_cast<const char*>(block_.data()), held_ * sizeof(engine::FitLogRow)});
         }
         held_ = 0;
     }
@@ -119,7 +123,9 @@ private:
 // The CSV is read on every core, in chunks smaller than the batch's: a
 // chunk's rows come back as some 100 bytes each, three times their text,
 // and the chunks held at once are most of the memory.
-BatchOptions ReadOptions() { return {.jobs = AvailableCores(), .chunkBytes = std::size_t{1} << 17}; }
+BatchOptions ReadOptions() {
+    return {.jobs = AvailableCores(), .chunkBytes = std::size_t{1} << 17};
+}
 
 // The fit's input, read once per pass. The first pass reads the CSV on
 // every core and keeps the rows as the fit took them; the later passes read
@@ -161,36 +167,42 @@ public:
     std::string First(engine::FitTable& table, std::optional<engine::FitAccumulator>& fit,
                       const engine::FitOptions& options, const engine::FitSkipHandler& onSkip) {
         engine::FdSource source(fd_);
-        std::string error = ReadFitRows(source, name_, table, options.settings.kConvention,
-                                        ReadOptions(), onSkip,
-                                        [&](const engine::FitRow& row, const engine::FitLogRow& taken) {
-                                            if (!fit) fit.emplace(table.Units(), options);
-                                            fit->Add(row, taken);
-                                            if (keeping_) kept_.Keep(taken);
-                                        });
+        std::string error =
+            ReadFitRows(source, name_, table, options.settings.kConvention, ReadOptions(), onSkip,
+                        [&](const engine::FitRow& row, const engine::FitLogRow& taken) {
+                            if (!fit) fit.emplace(table.Units(), options);
+                            fit->Add(row, taken);
+                            if (keeping_) kept_.Keep(taken);
+                        });
         if (error.empty() && keeping_ && !kept_.Close()) {
-            if (rereadable_) keeping_ = false;  // read it again instead
-            else error = name_ + ": cannot keep its rows for the next pass: " + std::strerror(errno);
+            if (rereadable_)
+                keeping_ = false;  // read it again instead
+            else
+                error = name_ + ": cannot keep its rows for the next pass: " + std::strerror(errno);
         }
         return error;
     }
 
     // A later pass: every row the first pass used, in order, as `fit` took it.
     std::string Again(engine::FitTable& table, const engine::FitAccumulator& fit,
-                      const engine::FitOptions& options, const std::function<void(const engine::FitLogRow&)>& onRow) {
+                      const engine::FitOptions& options,
+                      const std::function<void(const engine::FitLogRow&)>& onRow) {
         if (keeping_) {
-            if (!kept_.ForEach(onRow)) return name_ + ": cannot read its rows again: " + std::strerror(errno);
+            if (!kept_.ForEach(onRow))
+                return name_ + ": cannot read its rows again: " + std::strerror(errno);
             return {};
         }
-        if (::lseek(fd_, 0, SEEK_SET) < 0) return name_ + ": cannot be read again: " + std::strerror(errno);
+        if (::lseek(fd_, 0, SEEK_SET) < 0)
+            return name_ + ": cannot be read again: " + std::strerror(errno);
         engine::FdSource source(fd_);
         std::int64_t rows = 0;
-        std::string error = ReadFitRows(source, name_, table, options.settings.kConvention,
-                                        ReadOptions(), [](std::int64_t, const std::string&) {},
-                                        [&](const engine::FitRow&, const engine::FitLogRow& taken) {
-                                            ++rows;
-                                            onRow(taken);
-                                        });
+        std::string error = ReadFitRows(
+            source, name_, table, options.settings.kConvention, ReadOptions(),
+            [](std::int64_t, const std::string&) {},
+            [&](const engine::FitRow&, const engine::FitLogRow& taken) {
+                ++rows;
+                onRow(taken);
+            });
         if (error.empty() && rows != fit.Rows()) error = name_ + ": changed while it was read";
         return error;
     }
@@ -223,13 +235,15 @@ int RunFitCommand(int argc, const char* const* argv) {
     std::string file, freeList, residualsPath, plotPath;
     bool json = false;
     app.add_option("FILE", file, "the CSV file, or - for standard input")->required();
-    app.add_option("--free", freeList, "fit these exponents too: any of diameter, thickness, weight")
+    app.add_option("--free", freeList,
+                   "fit these exponents too: any of diameter, thickness, weight")
         ->type_name("LIST");
     app.add_flag("--json", json, "print the fit as one JSON object");
     app.add_option("--residuals", residualsPath,
                    "write line,strike_observed,strike_model,relative_residual,outlier to FILE")
         ->type_name("FILE");
-    app.add_option("--plot", plotPath, "draw observed against fitted strike into FILE.svg or FILE.png")
+    app.add_option("--plot", plotPath,
+                   "draw observed against fitted strike into FILE.svg or FILE.png")
         ->type_name("FILE");
     if (const auto status = ParseOrExit(app, argc, argv)) return *status;
 
@@ -255,7 +269,8 @@ int RunFitCommand(int argc, const char* const* argv) {
     std::string skips;  // reports of skipped rows, written in blocks
     const auto onSkip = [&](std::int64_t line, const std::string& why) {
         ++skipped;
-        skips += "demarre-cli fit: line " + std::to_string(line) + " skipped: " + Printable(why) + "\n";
+        skips +=
+            "demarre-cli fit: line " + std::to_string(line) + " skipped: " + Printable(why) + "\n";
         if (skips.size() >= kWriteBlock) Write(stderr, skips), skips.clear();
     };
     engine::FitTable table(settings->units);
@@ -265,7 +280,8 @@ int RunFitCommand(int argc, const char* const* argv) {
     Write(stderr, skips);
     if (!fit) fit.emplace(table.Units(), fitOptions);
     if (!fit->Solve()) return Fail(fit->Result().error, json);
-    error = input.Again(table, *fit, fitOptions, [&](const engine::FitLogRow& row) { fit->AddResidual(row); });
+    error = input.Again(table, *fit, fitOptions,
+                        [&](const engine::FitLogRow& row) { fit->AddResidual(row); });
     if (!error.empty()) return Fail(error, json);
     const engine::FitResult result = fit->Finish();
     const engine::FitUnits units = table.Units();
@@ -275,7 +291,8 @@ int RunFitCommand(int argc, const char* const* argv) {
         int out = -1;
         if (wantResiduals) {
             out = ::open(residualsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-            if (out < 0) return Fail("cannot write " + residualsPath + ": " + std::strerror(errno), json);
+            if (out < 0)
+                return Fail("cannot write " + residualsPath + ": " + std::strerror(errno), json);
         }
         FdSink sink(out);
         std::string text(engine::kFitResidualHeader);
@@ -303,7 +320,8 @@ int RunFitCommand(int argc, const char* const* argv) {
         }
         if (plotting) {
             plot::FinishFitChart(chart);
-            if (const int status = RenderPlot(chart, plotPath, error)) return Fail(error, json, status);
+            if (const int status = RenderPlot(chart, plotPath, error))
+                return Fail(error, json, status);
         }
     }
     Write(stdout, json ? engine::FitReportJson(result, fitOptions, skipped)

@@ -7,7 +7,8 @@
 namespace demarre::cli {
 namespace {
 
-static_assert(std::is_trivially_copyable_v<engine::FitRow> && std::is_trivially_copyable_v<engine::FitLogRow>);
+static_assert(std::is_trivially_copyable_v<engine::FitRow> &&
+              std::is_trivially_copyable_v<engine::FitLogRow>);
 
 // What a worker writes for each record, read back on the calling thread:
 // a row and its logarithms, or a skipped row's line and why.
@@ -16,9 +17,11 @@ constexpr char kSkip = 'S';
 
 class FitRowReader final : public RowAnswerer {
 public:
-    FitRowReader(const engine::FitTable& table, const engine::FitLogReader& logs) : table_(table), logs_(logs) {}
+    FitRowReader(const engine::FitTable& table, const engine::FitLogReader& logs)
+        : table_(table), logs_(logs) {}
 
-    void Answer(const std::vector<std::string_view>& cells, bool, long line, OutputBuffer& out) override {
+    void Answer(const std::vector<std::string_view>& cells, bool, long line,
+                OutputBuffer& out) override {
         if (engine::IsBlankRecord(cells)) return;
         const std::string why = table_.ReadRow(cells, line, row_);
         if (why.empty()) {
@@ -101,7 +104,8 @@ std::string ReadFitRows(ByteSource& source, const std::string& name, engine::Fit
                         engine::UnitSystem kConvention, const BatchOptions& options,
                         const engine::FitSkipHandler& onSkip, const FitTakenRowHandler& onRow) {
     engine::CsvReader reader(source);
-    if (std::string error = engine::ReadFitHeader(reader, name, table); !error.empty()) return error;
+    if (std::string error = engine::ReadFitHeader(reader, name, table); !error.empty())
+        return error;
     FitRowDispatch dispatch(onSkip, onRow);
     OutputBuffer out(dispatch);
     BatchFault fault;

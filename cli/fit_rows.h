@@ -19,7 +19,8 @@
 namespace demarre::cli {
 
 // Each row with its logarithms in the units of a K convention.
-using FitTakenRowHandler = std::function<void(const engine::FitRow& row, const engine::FitLogRow& taken)>;
+using FitTakenRowHandler =
+    std::function<void(const engine::FitRow& row, const engine::FitLogRow& taken)>;
 
 // As engine::StreamFitCsv, the same rows and skips in the same order and
 // the same errors, with the rows read on `options.jobs` threads, each

@@ -13,8 +13,8 @@ using engine::Quantity;
 
 void AddGeneralOptions(CLI::App& app, GeneralOptions& options, bool withValues) {
     if (withValues) {
-        const std::array<const char*, engine::kQuantityCount> hints = {
-            "LENGTH", "WEIGHT", "ANGLE", "LENGTH", "K", "SPEED"};
+        const std::array<const char*, engine::kQuantityCount> hints = {"LENGTH", "WEIGHT", "ANGLE",
+                                                                       "LENGTH", "K",      "SPEED"};
         for (const Quantity q : engine::kAllQuantities) {
             const engine::QuantityInfo& info = engine::Info(q);
             const std::string help = info.kind == engine::Kind::factor
@@ -102,7 +102,8 @@ std::optional<engine::Measure> ReadValue(Quantity quantity, const std::string& t
                                          const engine::Settings& settings, std::string& error) {
     const engine::QuantityInfo& info = engine::Info(quantity);
     std::string fault;
-    const auto measure = engine::ParseMeasure(text, info.kind, engine::AnswerUnit(quantity, settings), fault);
+    const auto measure =
+        engine::ParseMeasure(text, info.kind, engine::AnswerUnit(quantity, settings), fault);
     if (!measure) {
         error = std::string(info.name) + ": " + fault;
         return std::nullopt;
@@ -128,7 +129,8 @@ std::optional<int> ParseOrExit(CLI::App& app, int argc, const char* const* argv)
         if (arg == "--") break;
         if (!arg.starts_with("--") || arg.find('=') != std::string_view::npos) continue;
         const CLI::Option* option = app.get_option_no_throw(std::string(arg));
-        if (option && option->get_expected_min() > 0 && std::string_view(argv[i + 1]).starts_with("--"))
+        if (option && option->get_expected_min() > 0 &&
+            std::string_view(argv[i + 1]).starts_with("--"))
             return UsageError(app, std::string(arg) + " needs a value", json);
     }
     try {
@@ -143,13 +145,16 @@ std::optional<int> ParseOrExit(CLI::App& app, int argc, const char* const* argv)
 }
 
 int UsageError(const CLI::App& app, const std::string& message, bool json) {
-    if (json) Write(stdout, "{\"error\": " + JsonString(message) + ", \"field\": null, \"usage\": true}\n");
+    if (json)
+        Write(stdout,
+              "{\"error\": " + JsonString(message) + ", \"field\": null, \"usage\": true}\n");
     Write(stderr, app.get_name() + ": " + Printable(message) + "\n" + app.help());
     return kExitUsage;
 }
 
 std::string JsonString(std::string_view text) {
-    return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return nlohmann::json(std::string(text))
+        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace demarre::cli

@@ -4,7 +4,6 @@
 // without one and of answers, the K convention and the exponents.
 
 #include <CLI/CLI.hpp>
-
 #include <array>
 #include <optional>
 #include <string>
@@ -17,9 +16,9 @@ struct GeneralOptions {
     std::array<std::optional<std::string>, engine::kQuantityCount> values;
     std::string units = "metric";
     std::optional<std::string> kUnits;
-    std::optional<std::string> exponents;   // "D,B,M"
-    std::optional<std::string> obliquity;   // "A"
-    std::optional<int> digits;              // --digits: significant digits of printed numbers
+    std::optional<std::string> exponents;  // "D,B,M"
+    std::optional<std::string> obliquity;  // "A"
+    std::optional<int> digits;             // --digits: significant digits of printed numbers
 };
 
 // --digits N (1 to 17): significant digits of the numbers printed for

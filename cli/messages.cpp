@@ -1,9 +1,9 @@
 #include "cli/messages.h"
 
-#include "cli/exit_status.h"
-
 #include <cerrno>
 #include <cstring>
+
+#include "cli/exit_status.h"
 
 namespace demarre::cli {
 namespace {
@@ -54,15 +54,29 @@ std::string Printable(std::string_view text) {
             continue;
         }
         switch (byte) {
-            case '\t': out += "\\t"; ++i; continue;
-            case '\n': out += "\\n"; ++i; continue;
-            case '\r': out += "\\r"; ++i; continue;
-            case 0x1B: out += "\\e"; ++i; continue;
-            default: break;
+            case '\t':
+                out += "\\t";
+                ++i;
+                continue;
+            case '\n':
+                out += "\\n";
+                ++i;
+                continue;
+            case '\r':
+                out += "\\r";
+                ++i;
+                continue;
+            case 0x1B:
+                out += "\\e";
+                ++i;
+                continue;
+            default:
+                break;
         }
         const std::size_t length = byte >= 0x80 ? Utf8Length(text.substr(i)) : 0;
         // U+0080 to U+009F, the C1 controls, are C2 80 to C2 9F.
-        const bool c1 = length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+        const bool c1 =
+            length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
         if (length == 0 || c1) {
             AppendHex(out, byte);
             ++i;

@@ -26,7 +26,8 @@ std::string ProgramDirectory() {
 
 bool IsPlotFileName(const std::string& path) {
     std::string lower = path;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     const auto ends = [&](const std::string& e) {
         return lower.size() > e.size() && lower.compare(lower.size() - e.size(), e.size(), e) == 0;
     };
@@ -36,8 +37,9 @@ bool IsPlotFileName(const std::string& path) {
 int RenderPlot(const plot::ChartData& data, const std::string& path, std::string& error) {
     // Beside the program in the build tree; under lib/demarre once installed.
     const std::string directory = ProgramDirectory();
-    const std::string candidates[] = {directory + "/" DEMARRE_PLOT_LIBRARY,
-                                      directory + "/" DEMARRE_PLOT_INSTALLED "/" DEMARRE_PLOT_LIBRARY};
+    const std::string candidates[] = {
+        directory + "/" DEMARRE_PLOT_LIBRARY,
+        directory + "/" DEMARRE_PLOT_INSTALLED "/" DEMARRE_PLOT_LIBRARY};
     void* library = nullptr;
     std::string reasons;
     for (const std::string& candidate : candidates) {
@@ -57,9 +59,12 @@ int RenderPlot(const plot::ChartData& data, const std::string& path, std::string
     }
     // 0 written, 1 not opened, 2 opened but not written (chart/plot_plugin.h).
     switch (render(data, path, error)) {
-        case 0: return kExitSolved;
-        case 2: return kExitWriteFailed;
-        default: return kExitFailed;
+        case 0:
+            return kExitSolved;
+        case 2:
+            return kExitWriteFailed;
+        default:
+            return kExitFailed;
     }
 }
 

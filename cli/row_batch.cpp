@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/csv_writer.h"
 #include "cli/messages.h"
+#include "engine/io/csv_writer.h"
 
 namespace demarre::cli {
 namespace {
@@ -27,8 +27,9 @@ int ColumnNamed(const std::vector<std::string_view>& header, std::string_view na
     for (std::size_t i = 0; i < header.size(); ++i) {
         const std::string_view cell = engine::TrimBlanks(header[i]);
         if (cell.size() == name.size() &&
-            std::equal(cell.begin(), cell.end(), name.begin(),
-                       [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; }))
+            std::equal(cell.begin(), cell.end(), name.begin(), [](char a, char b) {
+                return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
+            }))
             return static_cast<int>(i);
     }
     return -1;
@@ -88,8 +89,9 @@ public:
             {layout.statusColumn, status_},
             {layout.warningsColumn, warnings_},
         }};
-        std::sort(replaced.begin(), replaced.end(),
-                  [](const CellReplacement& a, const CellReplacement& b) { return a.column < b.column; });
+        std::sort(
+            replaced.begin(), replaced.end(),
+            [](const CellReplacement& a, const CellReplacement& b) { return a.column < b.column; });
         AppendRowCells(cells, plain, layout.width, replaced, out);
         for (const Quantity q : layout.added) {
             out.Append(',');
@@ -123,8 +125,10 @@ private:
             text += "\"solved\": ";
             AppendJsonString(text, engine::Info(solution.solved).name);
             text += ", \"value\": " + value_ + ", \"unit\": ";
-            if (solution.unit == engine::Unit::none) text += "null";
-            else AppendJsonString(text, engine::Info(solution.unit).symbol);
+            if (solution.unit == engine::Unit::none)
+                text += "null";
+            else
+                AppendJsonString(text, engine::Info(solution.unit).symbol);
             text += ", \"warnings\": [";
             for (std::size_t i = 0; i < solution.warnings.size(); ++i) {
                 if (i > 0) text += ", ";
@@ -145,7 +149,8 @@ private:
 
 }  // namespace
 
-bool RunRowBatch(ByteSource& input, ByteSink& output, BatchFault& fault, const RowBatchOptions& options) {
+bool RunRowBatch(ByteSource& input, ByteSink& output, BatchFault& fault,
+                 const RowBatchOptions& options) {
     CsvReader reader(input);
     OutputBuffer out(output);
 
@@ -155,7 +160,8 @@ bool RunRowBatch(ByteSource& input, ByteSink& output, BatchFault& fault, const R
     const std::vector<std::string_view>& header = reader.Cells();
 
     std::string error;
-    std::optional<engine::RowSolver> solver = engine::RowSolver::FromHeader(header, options.defaults, error);
+    std::optional<engine::RowSolver> solver =
+        engine::RowSolver::FromHeader(header, options.defaults, error);
     if (!solver) return Fail(fault, reader.Line(), error);
     Layout layout(std::move(*solver));
     layout.width = header.size();

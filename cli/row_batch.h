@@ -24,6 +24,7 @@ struct RowBatchOptions {
 
 // As RunCsvBatch: true when the input was read whole (rows that have no
 // answer included), false with `fault` set otherwise.
-bool RunRowBatch(ByteSource& input, ByteSink& output, BatchFault& fault, const RowBatchOptions& options);
+bool RunRowBatch(ByteSource& input, ByteSink& output, BatchFault& fault,
+                 const RowBatchOptions& options);
 
 }  // namespace demarre::cli

@@ -15,10 +15,10 @@
 #include "cli/messages.h"
 #include "cli/range_command.h"
 #include "cli/streams.h"
+#include "engine/core/sweep.h"
 #include "engine/fit/fit_report.h"
 #include "engine/study/scenario.h"
 #include "engine/study/study.h"
-#include "engine/core/sweep.h"
 
 namespace demarre::cli {
 namespace {
@@ -76,7 +76,8 @@ int RunScenarioCommand(int argc, const char* const* argv) {
     std::string table = "sweep";
     std::string output;
     app.add_option("FILE", path, "The study (*.demarre.json)")->required();
-    app.add_option("--table", table, "Which table: sweep (default), compare, fit, residuals, range or zone")
+    app.add_option("--table", table,
+                   "Which table: sweep (default), compare, fit, residuals, range or zone")
         ->check(CLI::IsMember({"sweep", "compare", "fit", "residuals", "range", "zone"}));
     app.add_option("-o,--output", output, "Write the CSV to this file instead of standard output");
     GeneralOptions numbers;
@@ -90,7 +91,8 @@ int RunScenarioCommand(int argc, const char* const* argv) {
     if (!scenario) return Fail(kExitFailed, path + ": " + error);
 
     const std::string folder = [&] {
-        const std::string f = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/'));
+        const std::string f =
+            path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/'));
         return f.empty() ? std::string("/") : f;
     }();
 
@@ -100,7 +102,8 @@ int RunScenarioCommand(int argc, const char* const* argv) {
     if (table == "fit" || table == "residuals") {
         fit = engine::EvaluateFit(scenario->fit, scenario->settings, folder);
         std::string skips;
-        for (const std::string& skip : fit->skips) skips += "demarre-cli run: " + Printable(skip) + "\n";
+        for (const std::string& skip : fit->skips)
+            skips += "demarre-cli run: " + Printable(skip) + "\n";
         if (fit->skipped > static_cast<std::int64_t>(fit->skips.size()))
             skips += "demarre-cli run: " +
                      std::to_string(fit->skipped - static_cast<std::int64_t>(fit->skips.size())) +
@@ -126,19 +129,22 @@ int RunScenarioCommand(int argc, const char* const* argv) {
     }
 
     OutputFile file;
-    if (!output.empty() && !file.Open(output)) return Fail(kExitFailed, output + ": " + std::strerror(errno));
+    if (!output.empty() && !file.Open(output))
+        return Fail(kExitFailed, output + ": " + std::strerror(errno));
     FdSink sink(output.empty() ? STDOUT_FILENO : file.Fd());
     bool written = true;
     if (range) {
         written = sink.Write(range->out);
     } else if (fit) {
-        written = sink.Write(table == "fit" ? engine::FitReportCsv(fit->result, fit->options, fit->skipped)
-                                            : fit->residualCsv);
+        written = sink.Write(table == "fit"
+                                 ? engine::FitReportCsv(fit->result, fit->options, fit->skipped)
+                                 : fit->residualCsv);
     } else if (compare) {
         written = sink.Write(engine::CompareCsv(*compare, numbers.digits));
     } else {
         // Streamed a block at a time, as sweep does: memory stays flat.
-        const bool wide = scenario->sweep.wide && sweep->spec->axes.size() > 1 && !sweep->spec->paired;
+        const bool wide =
+            scenario->sweep.wide && sweep->spec->axes.size() > 1 && !sweep->spec->paired;
         engine::SweepCsv csv(*sweep->spec, wide, numbers.digits);
         std::string block = csv.Header();
         engine::RunSweep(*sweep->spec, [&](const engine::SweepRow& row) {

@@ -22,17 +22,21 @@ namespace {
 
 using engine::Quantity;
 
-std::string JsonNumber(long double value) { return engine::ShortestDecimal(static_cast<double>(value)); }
+std::string JsonNumber(long double value) {
+    return engine::ShortestDecimal(static_cast<double>(value));
+}
 
 std::string JsonStrings(const std::vector<std::string>& warnings) {
     std::string out = "[";
-    for (std::size_t i = 0; i < warnings.size(); ++i) out += (i ? ", " : "") + JsonString(warnings[i]);
+    for (std::size_t i = 0; i < warnings.size(); ++i)
+        out += (i ? ", " : "") + JsonString(warnings[i]);
     return out + "]";
 }
 
 std::string JsonWorking(const engine::Solution& s, const engine::Settings& settings) {
     const engine::Working w = engine::WorkingOf(s, settings);
-    std::string out = "{\"k_convention\": " + JsonString(engine::Name(settings.kConvention)) + ", \"inputs\": {";
+    std::string out =
+        "{\"k_convention\": " + JsonString(engine::Name(settings.kConvention)) + ", \"inputs\": {";
     for (const Quantity q : engine::kAllQuantities) {
         if (q != Quantity::diameter) out += ", ";
         out += JsonString(engine::Info(q).name) + ": " + JsonNumber(w.relation[engine::Index(q)]);
@@ -41,26 +45,31 @@ std::string JsonWorking(const engine::Solution& s, const engine::Settings& setti
     for (const Quantity q : engine::kAllQuantities) {
         if (q != Quantity::diameter) out += ", ";
         const engine::Kind kind = engine::Info(q).kind;
-        const engine::Unit unit =
-            kind == engine::Kind::factor ? engine::Unit::none : engine::RelationUnit(kind, settings.kConvention);
+        const engine::Unit unit = kind == engine::Kind::factor
+                                      ? engine::Unit::none
+                                      : engine::RelationUnit(kind, settings.kConvention);
         out += JsonString(engine::Info(q).name) + ": " +
                (unit == engine::Unit::none ? "null" : JsonString(engine::Info(unit).symbol));
     }
     out += "}, \"terms\": {\"diameter\": " + JsonNumber(w.diameterTerm) +
-           ", \"thickness\": " + JsonNumber(w.thicknessTerm) + ", \"weight\": " + JsonNumber(w.weightTerm) +
-           ", \"obliquity\": " + JsonNumber(w.obliquityTerm) + "}, \"answer\": " +
-           engine::ShortestDecimal(s.result.value) + ", \"strike_back\": " + JsonNumber(w.strikeBack) +
-           ", \"relative_difference\": " + JsonNumber(w.relativeDifference) +
-           ", \"angle_deg\": " + JsonNumber(w.relation[engine::Index(Quantity::angle)] *
-                                           engine::ConversionFactor(engine::Unit::radian, engine::Unit::degree)) +
+           ", \"thickness\": " + JsonNumber(w.thicknessTerm) +
+           ", \"weight\": " + JsonNumber(w.weightTerm) +
+           ", \"obliquity\": " + JsonNumber(w.obliquityTerm) +
+           "}, \"answer\": " + engine::ShortestDecimal(s.result.value) +
+           ", \"strike_back\": " + JsonNumber(w.strikeBack) +
+           ", \"relative_difference\": " + JsonNumber(w.relativeDifference) + ", \"angle_deg\": " +
+           JsonNumber(w.relation[engine::Index(Quantity::angle)] *
+                      engine::ConversionFactor(engine::Unit::radian, engine::Unit::degree)) +
            ", \"rearranged\": " + JsonStrings(engine::RearrangedLines(s, settings)) + "}";
     return out;
 }
 
 // An error with its exit status, as text on standard error or as JSON.
 int Fail(int status, const std::string& message, const std::string& jsonTail, bool json) {
-    if (json) Write(stdout, "{\"error\": " + JsonString(message) + ", " + jsonTail + "}\n");
-    else Write(stderr, "demarre-cli solve: " + Printable(message) + "\n");
+    if (json)
+        Write(stdout, "{\"error\": " + JsonString(message) + ", " + jsonTail + "}\n");
+    else
+        Write(stderr, "demarre-cli solve: " + Printable(message) + "\n");
     return status;
 }
 
@@ -73,7 +82,8 @@ int SolveRows(const std::string& path, const engine::RowDefaults& defaults, bool
     if (!standardInput) {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
-            Write(stderr, "demarre-cli solve: cannot open " + name + ": " + std::strerror(errno) + "\n");
+            Write(stderr,
+                  "demarre-cli solve: cannot open " + name + ": " + std::strerror(errno) + "\n");
             return kExitFailed;
         }
     }
@@ -97,24 +107,30 @@ int SolveRows(const std::string& path, const engine::RowDefaults& defaults, bool
     return kExitFailed;
 }
 
-int PrintCheck(const engine::CheckOutcome& c, std::optional<int> digits, const std::string& kConvention,
-               bool json) {
+int PrintCheck(const engine::CheckOutcome& c, std::optional<int> digits,
+               const std::string& kConvention, bool json) {
     if (!c.Ok())
         return Fail(kExitFailed, c.error,
-                    "\"field\": " + (c.field ? JsonString(engine::Info(*c.field).name) : std::string("null")), json);
+                    "\"field\": " +
+                        (c.field ? JsonString(engine::Info(*c.field).name) : std::string("null")),
+                    json);
     std::string out;
     if (json) {
         const auto number = [](double x) { return engine::ShortestDecimal(x); };
-        out = "{\"checked\": true, \"strike\": " + number(c.strike) + ", \"strike_needed\": " +
-              number(c.strikeNeeded) + ", \"relative_difference\": " + number(c.relativeDifference) +
-              ", \"perforated\": " + (c.perforated ? "true" : "false") + ", \"thickness_perforated\": " +
-              number(c.thicknessPerforated) + ", \"thickness_margin\": " + number(c.thicknessMargin) +
-              ", \"strike_margin\": " + number(c.strikeMargin) + ", \"thickness_unit\": " +
-              JsonString(engine::Info(c.thicknessUnit).symbol) + ", \"strike_unit\": " +
-              JsonString(engine::Info(c.strikeUnit).symbol) + ", \"k_convention\": " + kConvention +
-              ", \"warnings\": " + JsonStrings(c.warnings) + "}\n";
+        out = "{\"checked\": true, \"strike\": " + number(c.strike) +
+              ", \"strike_needed\": " + number(c.strikeNeeded) +
+              ", \"relative_difference\": " + number(c.relativeDifference) +
+              ", \"perforated\": " + (c.perforated ? "true" : "false") +
+              ", \"thickness_perforated\": " + number(c.thicknessPerforated) +
+              ", \"thickness_margin\": " + number(c.thicknessMargin) +
+              ", \"strike_margin\": " + number(c.strikeMargin) +
+              ", \"thickness_unit\": " + JsonString(engine::Info(c.thicknessUnit).symbol) +
+              ", \"strike_unit\": " + JsonString(engine::Info(c.strikeUnit).symbol) +
+              ", \"k_convention\": " + kConvention + ", \"warnings\": " + JsonStrings(c.warnings) +
+              "}\n";
     } else {
-        for (const std::string& warning : c.warnings) Write(stderr, "demarre-cli solve: warning: " + warning + "\n");
+        for (const std::string& warning : c.warnings)
+            Write(stderr, "demarre-cli solve: warning: " + warning + "\n");
         for (const std::string& line : engine::CheckLines(c, digits)) out += line + "\n";
     }
     Write(stdout, out);
@@ -149,16 +165,19 @@ int RunSolve(int argc, const char* const* argv) {
     bool json = false, working = false, check = false;
     AddGeneralOptions(app, options);
     app.add_flag("--json", json, "print the outcome as one JSON object");
-    app.add_flag("--working", working,
-                 "show the steps: inputs in the K convention's units, the relation rearranged for the "
-                 "unknown with the numbers put in, the terms, the check");
-    app.add_flag("--check", check,
-                 "with all six values given: the relation's two sides, their relative difference, and "
-                 "whether the plate is perforated, with the margins in thickness and velocity");
+    app.add_flag(
+        "--working", working,
+        "show the steps: inputs in the K convention's units, the relation rearranged for the "
+        "unknown with the numbers put in, the terms, the check");
+    app.add_flag(
+        "--check", check,
+        "with all six values given: the relation's two sides, their relative difference, and "
+        "whether the plate is perforated, with the margins in thickness and velocity");
     AddDigitsOption(app, options);
     std::optional<std::string> csv;
     std::optional<std::string> jobs;
-    app.add_option("--csv", csv, "solve every row of this CSV file (- for standard input)")->type_name("FILE");
+    app.add_option("--csv", csv, "solve every row of this CSV file (- for standard input)")
+        ->type_name("FILE");
     app.add_option("--jobs", jobs, "with --csv: answer rows on N threads (default: every core)")
         ->type_name("N");
     if (const auto status = ParseOrExit(app, argc, argv)) return *status;
@@ -170,7 +189,8 @@ int RunSolve(int argc, const char* const* argv) {
     if (working && csv) return UsageError(app, "--working does not go with --csv", json);
     if (check && csv) return UsageError(app, "--check does not go with --csv", json);
     const std::optional<int> jobCount = jobs ? JobCount(*jobs) : AvailableCores();
-    if (!jobCount) return UsageError(app, "--jobs takes a count from 1 to 1024, not '" + *jobs + "'", json);
+    if (!jobCount)
+        return UsageError(app, "--jobs takes a count from 1 to 1024, not '" + *jobs + "'", json);
 
     engine::Problem problem;
     for (const Quantity q : engine::kAllQuantities) {
@@ -190,48 +210,61 @@ int RunSolve(int argc, const char* const* argv) {
     if (check) {
         bool allSix = true;
         for (const auto& value : problem.given) allSix = allSix && value.has_value();
-        if (!allSix) return Fail(kExitGate, "--check needs all six values given", "\"field\": null", json);
+        if (!allSix)
+            return Fail(kExitGate, "--check needs all six values given", "\"field\": null", json);
         return PrintCheck(engine::Check(problem, *settings), options.digits, kConvention, json);
     }
     if (!engine::Unknown(problem))
-        return Fail(kExitGate, "leave exactly one of diameter, weight, angle, thickness, kfactor and strike out",
-                    "\"field\": null", json);
+        return Fail(
+            kExitGate,
+            "leave exactly one of diameter, weight, angle, thickness, kfactor and strike out",
+            "\"field\": null", json);
 
     const engine::Solution s = engine::Solve(problem, *settings);
     const std::string name(engine::Info(s.solved).name);
     switch (s.result.status) {
-        case engine::Status::solved: break;
+        case engine::Status::solved:
+            break;
         case engine::Status::no_angle: {
             std::string tail = "\"solved\": " + JsonString(name);
             if (s.noAngle)
-                tail += ", \"explanation\": " + JsonString(engine::NoAngleExplanation(*s.noAngle)) +
-                        ", \"thickness_at_0\": " + engine::ShortestDecimal(s.noAngle->thicknessAtZero) +
-                        ", \"strike_needed_at_0\": " + engine::ShortestDecimal(s.noAngle->strikeNeeded);
+                tail +=
+                    ", \"explanation\": " + JsonString(engine::NoAngleExplanation(*s.noAngle)) +
+                    ", \"thickness_at_0\": " + engine::ShortestDecimal(s.noAngle->thicknessAtZero) +
+                    ", \"strike_needed_at_0\": " + engine::ShortestDecimal(s.noAngle->strikeNeeded);
             Fail(kExitNoAngle, s.error, tail, json);
             if (!json && s.noAngle)
-                Write(stderr, "demarre-cli solve: " + engine::NoAngleExplanation(*s.noAngle, options.digits) + "\n");
+                Write(stderr, "demarre-cli solve: " +
+                                  engine::NoAngleExplanation(*s.noAngle, options.digits) + "\n");
             return kExitNoAngle;
         }
         case engine::Status::invalid:
         case engine::Status::unbounded:
         case engine::Status::term_unbounded:
-            return Fail(kExitFailed, s.error, "\"field\": null, \"solved\": " + JsonString(name), json);
+            return Fail(kExitFailed, s.error, "\"field\": null, \"solved\": " + JsonString(name),
+                        json);
     }
 
-    const std::string unit = s.unit == engine::Unit::none ? "" : std::string(engine::Info(s.unit).symbol);
+    const std::string unit =
+        s.unit == engine::Unit::none ? "" : std::string(engine::Info(s.unit).symbol);
     std::string out;
     if (json) {
-        out = "{\"solved\": " + JsonString(name) + ", \"value\": " + engine::ShortestDecimal(s.result.value) +
-              ", \"unit\": " + (unit.empty() ? "null" : JsonString(unit)) + ", \"k_convention\": " + kConvention +
-              ", \"warnings\": " + JsonStrings(s.warnings);
+        out = "{\"solved\": " + JsonString(name) +
+              ", \"value\": " + engine::ShortestDecimal(s.result.value) +
+              ", \"unit\": " + (unit.empty() ? "null" : JsonString(unit)) +
+              ", \"k_convention\": " + kConvention + ", \"warnings\": " + JsonStrings(s.warnings);
         if (working) out += ", \"working\": " + JsonWorking(s, *settings);
         out += "}\n";
     } else {
-        for (const std::string& warning : s.warnings) Write(stderr, "demarre-cli solve: warning: " + warning + "\n");
+        for (const std::string& warning : s.warnings)
+            Write(stderr, "demarre-cli solve: warning: " + warning + "\n");
         out = name + " " + engine::NumberText(s.result.value, options.digits, 6) +
-              (unit.empty() ? " (" + engine::KConventionLabel(settings->kConvention) + ")" : " " + unit) + "\n";
+              (unit.empty() ? " (" + engine::KConventionLabel(settings->kConvention) + ")"
+                            : " " + unit) +
+              "\n";
         if (working)
-            for (const std::string& line : engine::WorkingLines(s, *settings, options.digits)) out += line + "\n";
+            for (const std::string& line : engine::WorkingLines(s, *settings, options.digits))
+                out += line + "\n";
     }
     Write(stdout, out);
     return kExitSolved;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/sweep_chart.h"
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
 #include "cli/general_options.h"
@@ -16,7 +17,6 @@
 #include "cli/streams.h"
 #include "engine/core/k_convention.h"
 #include "engine/core/sweep.h"
-#include "chart/sweep_chart.h"
 
 namespace demarre::cli {
 namespace {
@@ -57,20 +57,24 @@ int RunSweepCommand(int argc, const char* const* argv) {
         ->type_name("NAME=START:STOP:STEP|NAME=V1,V2,...")
         ->required()
         ->allow_extra_args(false);
-    app.add_flag("--wide", wide,
-                 "with two --vary: one row per value of the first, one column per value of the second");
+    app.add_flag(
+        "--wide", wide,
+        "with two --vary: one row per value of the first, one column per value of the second");
     app.add_flag("--zip", zip, "pair the --vary lists value by value instead of crossing them");
-    app.add_option("-o,--output", output, "write the CSV to FILE instead of standard output")->type_name("FILE");
-    app.add_option("--plot", plotPath,
-                   "also draw the solved quantity against the first varied one, a line per value of the "
-                   "second, into FILE.svg or FILE.png")
+    app.add_option("-o,--output", output, "write the CSV to FILE instead of standard output")
+        ->type_name("FILE");
+    app.add_option(
+           "--plot", plotPath,
+           "also draw the solved quantity against the first varied one, a line per value of the "
+           "second, into FILE.svg or FILE.png")
         ->type_name("FILE");
     if (const auto status = ParseOrExit(app, argc, argv)) return *status;
 
     std::string error;
     const auto settings = ReadSettings(options, error);
     if (!settings) return UsageError(app, error, false);
-    if (vary.size() > 2 && !zip) return UsageError(app, "--vary is given once or twice (more with --zip)", false);
+    if (vary.size() > 2 && !zip)
+        return UsageError(app, "--vary is given once or twice (more with --zip)", false);
 
     engine::SweepSpec spec;
     spec.settings = *settings;
@@ -91,10 +95,12 @@ int RunSweepCommand(int argc, const char* const* argv) {
         if (!spec.fixed[engine::Index(q)]) return Fail(kExitFailed, error);
     }
     if (const auto fault = engine::CheckSweep(spec)) {
-        if (fault->kind == engine::SweepFault::Kind::usage) return UsageError(app, fault->message, false);
+        if (fault->kind == engine::SweepFault::Kind::usage)
+            return UsageError(app, fault->message, false);
         return Fail(ExitStatus(*fault), fault->message);
     }
-    if (wide && (spec.axes.size() != 2 || zip)) return UsageError(app, "--wide needs two crossed --vary", false);
+    if (wide && (spec.axes.size() != 2 || zip))
+        return UsageError(app, "--wide needs two crossed --vary", false);
     if (const auto fault = wide ? engine::CheckWide(spec) : std::nullopt)
         return UsageError(app, "--wide: " + fault->message, false);
     const bool plotting = !plotPath.empty();
@@ -102,13 +108,15 @@ int RunSweepCommand(int argc, const char* const* argv) {
     if (plotting && !IsPlotFileName(plotPath))
         return UsageError(app, "--plot takes a file name ending in .svg or .png", false);
     if (plotting && points > kMaxPlotPoints)
-        return UsageError(app, "--plot draws at most 1000000 points; this grid has " + std::to_string(points),
-                          false);
+        return UsageError(
+            app, "--plot draws at most 1000000 points; this grid has " + std::to_string(points),
+            false);
 
     int fd = STDOUT_FILENO;
     if (!output.empty()) {
         fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) return Fail(kExitFailed, "cannot write " + output + ": " + std::strerror(errno));
+        if (fd < 0)
+            return Fail(kExitFailed, "cannot write " + output + ": " + std::strerror(errno));
     }
     FdSink sink(fd);
     engine::SweepCsv csv(spec, wide, options.digits);
@@ -134,12 +142,14 @@ int RunSweepCommand(int argc, const char* const* argv) {
         return kExitWriteFailed;
     }
     if (tally.unanswered > 0)
-        Write(stderr, "demarre-cli sweep: " + std::to_string(tally.unanswered) + " of " + std::to_string(points) +
-                          " points have no answer" + (wide ? "" : " (see the status column)") + "\n");
+        Write(stderr, "demarre-cli sweep: " + std::to_string(tally.unanswered) + " of " +
+                          std::to_string(points) + " points have no answer" +
+                          (wide ? "" : " (see the status column)") + "\n");
     if (tally.warned > 0)
         Write(stderr, "demarre-cli sweep: warning: " + tally.WarningSummary() +
                           (wide ? "" : " (see the warnings column)") + "\n");
-    if (const int status = plotting ? RenderPlot(chart, plotPath, error) : 0) return Fail(status, error);
+    if (const int status = plotting ? RenderPlot(chart, plotPath, error) : 0)
+        return Fail(status, error);
     return kExitSolved;
 }
 

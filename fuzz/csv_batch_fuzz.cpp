@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "classic/go_form.h"
 #include "cli/batch.h"
 #include "engine/io/csv_reader.h"
 #include "engine/io/csv_writer.h"
-#include "classic/go_form.h"
 
 namespace {
 
@@ -135,8 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         demarre::cli::MemorySource again(text, chunk);
         demarre::cli::StringSink threaded;
         demarre::cli::BatchFault threadedFault;
-        const bool threadedWhole = demarre::cli::RunCsvBatch(
-            again, threaded, threadedFault, {.jobs = 2, .chunkBytes = std::size_t{1} + data[0] % 64});
+        const bool threadedWhole =
+            demarre::cli::RunCsvBatch(again, threaded, threadedFault,
+                                      {.jobs = 2, .chunkBytes = std::size_t{1} + data[0] % 64});
         Check(threadedWhole == readWhole);
         Check(threaded.text == output.text);
         Check(threadedFault.line == fault.line && threadedFault.text == fault.text);

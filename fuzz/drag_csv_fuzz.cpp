@@ -19,7 +19,8 @@ using namespace demarre::engine;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    MemorySource source(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), 1 + data[0] % 7);
+    MemorySource source(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1),
+                        1 + data[0] % 7);
     ballistics::DragTable table;
     const std::string error = ballistics::ReadDragCsv(source, "input", table);
     if (!error.empty()) {
@@ -32,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (i > 0 && !(table.mach[i] > table.mach[i - 1])) std::abort();
     }
     const auto [least, greatest] = std::minmax_element(table.cd.begin(), table.cd.end());
-    for (const double mach : {-1.0, 0.0, table.mach.front(), (table.mach.front() + table.mach.back()) / 2, 1e300}) {
+    for (const double mach :
+         {-1.0, 0.0, table.mach.front(), (table.mach.front() + table.mach.back()) / 2, 1e300}) {
         const double cd = table.At(mach);
         if (!(cd >= *least && cd <= *greatest)) std::abort();
     }

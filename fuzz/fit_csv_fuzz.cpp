@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/io/byte_source.h"
 #include "engine/fit/fit.h"
 #include "engine/fit/fit_file.h"
+#include "engine/io/byte_source.h"
 
 using namespace demarre;
 
@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
 
     engine::FitOptions fit;
-    fit.settings.kConvention = options & 2 ? engine::UnitSystem::imperial : engine::UnitSystem::metric;
+    fit.settings.kConvention =
+        options & 2 ? engine::UnitSystem::imperial : engine::UnitSystem::metric;
     fit.free = {(options & 4) != 0, (options & 8) != 0, (options & 16) != 0};
     const engine::FitResult result = engine::Fit(rows, fit);
     if (!result.Ok()) return 0;

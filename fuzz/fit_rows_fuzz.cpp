@@ -31,8 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::uint8_t options = data[0];
     const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
-    const engine::UnitSystem units = options & 1 ? engine::UnitSystem::imperial : engine::UnitSystem::metric;
-    const engine::UnitSystem convention = options & 2 ? engine::UnitSystem::imperial : engine::UnitSystem::metric;
+    const engine::UnitSystem units =
+        options & 1 ? engine::UnitSystem::imperial : engine::UnitSystem::metric;
+    const engine::UnitSystem convention =
+        options & 2 ? engine::UnitSystem::imperial : engine::UnitSystem::metric;
     const std::size_t read = 1 + (options >> 2) % 7;
 
     std::vector<std::string> one, many;
@@ -41,7 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<engine::FitLogReader> logs;
     const std::string oneError = engine::StreamFitCsv(
         first, "input", table,
-        [&](std::int64_t line, const std::string& why) { one.push_back("S" + std::to_string(line) + why); },
+        [&](std::int64_t line, const std::string& why) {
+            one.push_back("S" + std::to_string(line) + why);
+        },
         [&](const engine::FitRow& row) {
             if (!logs) logs.emplace(table.Units(), convention);
             one.push_back(Event(row, logs->Of(row)));
@@ -49,11 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     engine::MemorySource second(input, read);
     engine::FitTable again(units);
-    const cli::BatchOptions batch{.jobs = 1 + (options >> 5) % 3, .chunkBytes = std::size_t{1} << (options >> 5)};
+    const cli::BatchOptions batch{.jobs = 1 + (options >> 5) % 3,
+                                  .chunkBytes = std::size_t{1} << (options >> 5)};
     const std::string manyError = cli::ReadFitRows(
         second, "input", again, convention, batch,
-        [&](std::int64_t line, const std::string& why) { many.push_back("S" + std::to_string(line) + why); },
-        [&](const engine::FitRow& row, const engine::FitLogRow& taken) { many.push_back(Event(row, taken)); });
+        [&](std::int64_t line, const std::string& why) {
+            many.push_back("S" + std::to_string(line) + why);
+        },
+        [&](const engine::FitRow& row, const engine::FitLogRow& taken) {
+            many.push_back(Event(row, taken));
+        });
     if (manyError != oneError || many != one) std::abort();
     return 0;
 }

@@ -48,8 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Settings settings;
     settings.units = settings.kConvention = system;
     std::array<Measure, kQuantityCount> given = {
-        Measure{57, Unit::millimetre}, Measure{3.14, Unit::kilogram}, Measure{10, Unit::degree},
-        Measure{114, Unit::millimetre}, Measure{2400, Unit::none}, Measure{900, Unit::metre_per_second}};
+        Measure{57, Unit::millimetre}, Measure{3.14, Unit::kilogram},
+        Measure{10, Unit::degree},     Measure{114, Unit::millimetre},
+        Measure{2400, Unit::none},     Measure{900, Unit::metre_per_second}};
     given[Index(quantity)] = *measure;
     for (const Quantity unknown : kAllQuantities) {
         if (unknown == quantity) continue;

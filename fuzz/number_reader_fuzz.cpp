@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (exponent >= demarre::kExponentGiveUp) Check(std::isinf(*value));
     }
 
-    static const double kRanges[][2] = {{20, 240}, {0.2, 200}, {0, 45},
+    static const double kRanges[][2] = {{20, 240}, {0.2, 200},   {0, 45},
                                         {20, 300}, {2000, 3000}, {200, 1200}};
     for (const auto& range : kRanges) {
         double read = -1;

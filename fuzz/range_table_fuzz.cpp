@@ -34,7 +34,8 @@ bool Same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::uint8_t options = data[0];
-    MemorySource source(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), 1 + options % 5);
+    MemorySource source(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1),
+                        1 + options % 5);
     ballistics::PublishedTable table;
     const std::string error =
         table.Read(source, "input", static_cast<ballistics::RangeUnit>(options / 8 % 4),
@@ -47,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < table.Rows(); ++i) {
         const ballistics::Impact row = table.Row(i);
         const auto at = table.At(row.range);
-        if (!at || !Same(at->strike, row.strike) || !Same(at->fall, row.fall) || !Same(at->time, row.time))
+        if (!at || !Same(at->strike, row.strike) || !Same(at->fall, row.fall) ||
+            !Same(at->time, row.time))
             std::abort();
         if (i == 0) continue;
         const ballistics::Impact before = table.Row(i - 1);
@@ -55,11 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const double middle = before.range + (row.range - before.range) / 2;
         if (!(middle > before.range && middle < row.range)) continue;
         const auto mid = table.At(middle);
-        if (!mid || !Between(mid->strike, before.strike, row.strike) || !Between(mid->fall, before.fall, row.fall) ||
+        if (!mid || !Between(mid->strike, before.strike, row.strike) ||
+            !Between(mid->fall, before.fall, row.fall) ||
             !Between(mid->elevation, before.elevation, row.elevation))
             std::abort();
     }
-    if (table.At(std::nextafter(table.FirstRange(), -1.0)) || table.At(std::nextafter(table.LastRange(), 1e308)))
+    if (table.At(std::nextafter(table.FirstRange(), -1.0)) ||
+        table.At(std::nextafter(table.LastRange(), 1e308)))
         std::abort();
     return 0;
 }

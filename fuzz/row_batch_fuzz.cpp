@@ -79,17 +79,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t choice = data[0];
     const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
     cli::RowBatchOptions options;
-    options.defaults.settings.units = choice & 1 ? engine::UnitSystem::imperial : engine::UnitSystem::metric;
+    options.defaults.settings.units =
+        choice & 1 ? engine::UnitSystem::imperial : engine::UnitSystem::metric;
     options.defaults.settings.kConvention = options.defaults.settings.units;
     options.json = (choice & 2) != 0;
-    if (choice & 4) options.defaults.values[engine::Index(engine::Quantity::kfactor)] = engine::Measure{2400};
+    if (choice & 4)
+        options.defaults.values[engine::Index(engine::Quantity::kfactor)] = engine::Measure{2400};
     const std::size_t readSize = 1 + (choice >> 3) % 7;
 
     options.batch = {.jobs = 1, .chunkBytes = 64};
     const Run one = Solve(input, readSize, options);
     options.batch = {.jobs = 2, .chunkBytes = 64};
     const Run two = Solve(input, readSize, options);
-    Check(one.out == two.out && one.whole == two.whole && one.line == two.line && one.fault == two.fault);
+    Check(one.out == two.out && one.whole == two.whole && one.line == two.line &&
+          one.fault == two.fault);
     if (!one.whole || options.json) {
         if (options.json)
             for (std::size_t at = 0; at < one.out.size();) {

@@ -45,16 +45,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         char standard[kShortestChars], portable[kShortestChars];
         const char* end = std::to_chars(standard, standard + sizeof standard, value).ptr;
         const char* portableEnd = WriteShortestPortable(portable, value);
-        if (std::string_view(standard, end - standard) != std::string_view(portable, portableEnd - portable))
+        if (std::string_view(standard, end - standard) !=
+            std::string_view(portable, portableEnd - portable))
             std::abort();
     }
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     if (size < 400 && PlainDecimal(text)) {
         double standard = -1, portable = -1;
-        const std::errc standardError = std::from_chars(text.data(), text.data() + size, standard).ec;
-        const std::errc portableError = ReadDoublePortable(text.data(), text.data() + size, portable);
+        const std::errc standardError =
+            std::from_chars(text.data(), text.data() + size, standard).ec;
+        const std::errc portableError =
+            ReadDoublePortable(text.data(), text.data() + size, portable);
         if (standardError != portableError) std::abort();
-        if (standardError == std::errc{} && std::memcmp(&standard, &portable, sizeof standard) != 0) std::abort();
+        if (standardError == std::errc{} && std::memcmp(&standard, &portable, sizeof standard) != 0)
+            std::abort();
     }
     return 0;
 }

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const double second = axis.At(1).number;
             // Each step goes the step's way (or stays put when it is below the
             // values' resolution).
-            if (axis.step > 0 ? second < first || last < first : second > first || last > first) std::abort();
+            if (axis.step > 0 ? second < first || last < first : second > first || last > first)
+                std::abort();
         }
     }
     for (const Measure& m : axis.list)
@@ -44,9 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Fix every other quantity but one and sweep.
     SweepSpec spec;
     spec.settings.units = units;
-    const Measure fixed[] = {{57, Unit::millimetre}, {3.14, Unit::kilogram}, {10, Unit::degree},
-                             {114, Unit::millimetre}, {2400, Unit::none}, {900, Unit::metre_per_second}};
-    const Quantity unknown = axis.quantity == Quantity::strike ? Quantity::thickness : Quantity::strike;
+    const Measure fixed[] = {{57, Unit::millimetre}, {3.14, Unit::kilogram},
+                             {10, Unit::degree},     {114, Unit::millimetre},
+                             {2400, Unit::none},     {900, Unit::metre_per_second}};
+    const Quantity unknown =
+        axis.quantity == Quantity::strike ? Quantity::thickness : Quantity::strike;
     for (const Quantity q : kAllQuantities)
         if (q != axis.quantity && q != unknown) spec.fixed[Index(q)] = fixed[Index(q)];
     spec.axes = {axis};

@@ -39,15 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto first = field.find_first_not_of(" \t");
             if (first == std::string::npos) return false;
             std::string error;
-            return ParseMeasure(field.substr(first, field.find_last_not_of(" \t") - first + 1), kind, unit, error)
+            return ParseMeasure(field.substr(first, field.find_last_not_of(" \t") - first + 1),
+                                kind, unit, error)
                 .has_value();
         };
         const bool read = reads(text, c.kind, c.from);
         if (read && !reads(there, c.kind, c.to)) std::abort();
         if (!read && there != text) std::abort();
     }
-    const std::string back =
-        axis ? convert.Axis(there, c.kind, c.to, c.from) : convert.Value(there, c.kind, c.to, c.from);
+    const std::string back = axis ? convert.Axis(there, c.kind, c.to, c.from)
+                                  : convert.Value(there, c.kind, c.to, c.from);
     if (back != text) std::abort();
     return 0;
 }

@@ -1,16 +1,16 @@
 #include "plot/chart.h"
 
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSvgGenerator>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
-#include <QBuffer>
-#include <QGraphicsScene>
-#include <QImage>
-#include <QPainter>
-#include <QFontMetricsF>
-#include <QRegularExpression>
-#include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -21,12 +21,15 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 
-QString Text(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString Text(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 bool EndsWith(const std::string& path, const char* ending) {
     const std::string lower = [&] {
         std::string s = path;
-        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(s.begin(), s.end(), s.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         return s;
     }();
     const std::string e(ending);
@@ -38,7 +41,8 @@ QValueAxis* Axis(const std::string& title, double low, double high) {
     auto* axis = new QValueAxis;
     axis->setTitleText(Text(title));
     if (!(low <= high)) low = 0, high = 1;  // no finite points at all
-    if (low == high) low -= std::max(std::fabs(low) * 0.05, 1.0), high += std::max(std::fabs(high) * 0.05, 1.0);
+    if (low == high)
+        low -= std::max(std::fabs(low) * 0.05, 1.0), high += std::max(std::fabs(high) * 0.05, 1.0);
     axis->setRange(low, high);
     // The data's own ends, for FitTicks to widen afresh at each width.
     axis->setProperty("dataLow", low);
@@ -60,7 +64,8 @@ constexpr int kGridColumns = 80, kGridRows = 60;
 QList<QPointF> Points(const ChartSeries& s) {
     QList<QPointF> points;
     const std::size_t n = std::min(s.x.size(), s.y.size());
-    double xLow = std::numeric_limits<double>::infinity(), xHigh = -xLow, yLow = xLow, yHigh = -xLow;
+    double xLow = std::numeric_limits<double>::infinity(), xHigh = -xLow, yLow = xLow,
+           yHigh = -xLow;
     for (std::size_t i = 0; i < n; ++i) {
         if (!std::isfinite(s.x[i]) || !std::isfinite(s.y[i])) continue;
         xLow = std::min(xLow, s.x[i]), xHigh = std::max(xHigh, s.x[i]);
@@ -133,7 +138,8 @@ void FitTicks(QChart* chart, qreal width) {
         // Fewer ticks until every label has its room: Qt Charts cuts a label
         // that does not fit down to "1…".
         for (int ticks = 5; ticks >= 2; --ticks) {
-            values->setRange(values->property("dataLow").toDouble(), values->property("dataHigh").toDouble());
+            values->setRange(values->property("dataLow").toDouble(),
+                             values->property("dataHigh").toDouble());
             values->setTickCount(ticks);
             values->applyNiceNumbers();
             if (ticks == 2 || room / (values->tickCount() - 1) >= widest() + 12) break;
@@ -201,7 +207,9 @@ QChart* BuildChart(const ChartData& data) {
     const qsizetype first = all.size() - static_cast<qsizetype>(data.series.size());
     for (std::size_t i = 0; i < data.series.size(); ++i) {
         const int like = data.series[i].dashedLike;
-        if (like < 0 || static_cast<std::size_t>(like) >= data.series.size() || data.series[i].points) continue;
+        if (like < 0 || static_cast<std::size_t>(like) >= data.series.size() ||
+            data.series[i].points)
+            continue;
         auto* line = static_cast<QXYSeries*>(all[first + static_cast<qsizetype>(i)]);
         QPen pen = line->pen();
         pen.setColor(static_cast<QXYSeries*>(all[first + like])->color());

@@ -1,9 +1,8 @@
 // The shared library demarre-cli loads for --plot (see plugin.h).
-#include "chart/plot_plugin.h"
-
 #include <QApplication>
 #include <cstdio>
 
+#include "chart/plot_plugin.h"
 #include "plot/chart.h"
 
 namespace {
@@ -30,4 +29,3 @@ extern "C" __attribute__((visibility("default"))) int demarre_plot_render_v3(
     }
     return static_cast<int>(demarre::plot::RenderChart(data, path, error));
 }
-

@@ -1,9 +1,9 @@
 #include "python/arguments.h"
 
-#include "engine/core/k_convention.h"
-
 #include <cmath>
 #include <limits>
+
+#include "engine/core/k_convention.h"
 
 namespace demarre::python {
 namespace {
@@ -20,13 +20,17 @@ Measure ReadText(Quantity quantity, const std::string& text, const engine::Setti
                  bool badTextIsNaN, const std::string& where) {
     const engine::QuantityInfo& info = engine::Info(quantity);
     std::string fault;
-    const auto measure = engine::ParseMeasure(text, info.kind, DefaultUnit(quantity, settings), fault);
+    const auto measure =
+        engine::ParseMeasure(text, info.kind, DefaultUnit(quantity, settings), fault);
     if (measure) return *measure;
-    if (badTextIsNaN) return {std::numeric_limits<double>::quiet_NaN(), DefaultUnit(quantity, settings)};
+    if (badTextIsNaN)
+        return {std::numeric_limits<double>::quiet_NaN(), DefaultUnit(quantity, settings)};
     ThrowValueError(std::string(info.name) + ": " + fault + where);
 }
 
-bool IsText(py::handle value) { return py::isinstance<py::str>(value) || py::isinstance<py::bytes>(value); }
+bool IsText(py::handle value) {
+    return py::isinstance<py::str>(value) || py::isinstance<py::bytes>(value);
+}
 
 std::string Text(Quantity quantity, py::handle value, const std::string& where) {
     if (py::isinstance<py::bytes>(value)) return value.cast<std::string>();
@@ -34,29 +38,32 @@ std::string Text(Quantity quantity, py::handle value, const std::string& where) 
     const char* utf8 = PyUnicode_AsUTF8AndSize(value.ptr(), &size);
     if (!utf8) {  // a lone surrogate, which has no UTF-8
         PyErr_Clear();
-        ThrowValueError(std::string(engine::Info(quantity).name) + ": " + py::repr(value).cast<std::string>() +
-                        " is not valid Unicode text" + where);
+        ThrowValueError(std::string(engine::Info(quantity).name) + ": " +
+                        py::repr(value).cast<std::string>() + " is not valid Unicode text" + where);
     }
     return {utf8, static_cast<std::size_t>(size)};
 }
 
 // One element: a string or something float() takes.
-Measure ReadScalar(Quantity quantity, py::handle value, const engine::Settings& settings, bool badTextIsNaN,
-                   const std::string& where) {
-    if (IsText(value)) return ReadText(quantity, Text(quantity, value, where), settings, badTextIsNaN, where);
+Measure ReadScalar(Quantity quantity, py::handle value, const engine::Settings& settings,
+                   bool badTextIsNaN, const std::string& where) {
+    if (IsText(value))
+        return ReadText(quantity, Text(quantity, value, where), settings, badTextIsNaN, where);
     // None (or pandas' NA) in an object array is a missing value.
-    if (badTextIsNaN && (value.is_none() || py::type::of(value).attr("__name__").cast<std::string>() == "NAType"))
+    if (badTextIsNaN &&
+        (value.is_none() || py::type::of(value).attr("__name__").cast<std::string>() == "NAType"))
         return {std::numeric_limits<double>::quiet_NaN(), DefaultUnit(quantity, settings)};
     PyObject* number = PyNumber_Float(value.ptr());
     if (!number) {
         const bool overflow = PyErr_ExceptionMatches(PyExc_OverflowError);
         PyErr_Clear();
         if (overflow)
-            ThrowValueError(std::string(engine::Info(quantity).name) + ": the number is too large for a double" +
-                            where);
-        throw py::type_error(std::string(engine::Info(quantity).name) +
-                             ": expected a number, a string with a unit, or an array of them, not " +
-                             std::string(py::str(py::type::of(value).attr("__name__"))) + where);
+            ThrowValueError(std::string(engine::Info(quantity).name) +
+                            ": the number is too large for a double" + where);
+        throw py::type_error(
+            std::string(engine::Info(quantity).name) +
+            ": expected a number, a string with a unit, or an array of them, not " +
+            std::string(py::str(py::type::of(value).attr("__name__"))) + where);
     }
     const double x = PyFloat_AS_DOUBLE(number);
     Py_DECREF(number);
@@ -68,7 +75,8 @@ Measure ReadScalar(Quantity quantity, py::handle value, const engine::Settings& 
 void ThrowValueError(const std::string& message) {
     // A message quoting bytes that are not UTF-8 keeps them as escapes,
     // rather than coming out empty.
-    PyObject* text = PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "backslashreplace");
+    PyObject* text = PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()),
+                                          "backslashreplace");
     if (!text) throw py::error_already_set();
     PyErr_SetObject(PyExc_ValueError, text);
     Py_DECREF(text);
@@ -112,9 +120,10 @@ Argument ReadArgument(Quantity quantity, py::handle value, const engine::Setting
         argument.measures.reserve(size);
         py::object flat = array.attr("ravel")();  // C order
         for (py::ssize_t i = 0; i < size; ++i)
-            argument.measures.push_back(ReadScalar(quantity, flat[py::int_(i)], settings, badTextIsNaN,
-                                                   " (at flat index " + std::to_string(i) + " of " +
-                                                       std::string(engine::Info(quantity).name) + ")"));
+            argument.measures.push_back(
+                ReadScalar(quantity, flat[py::int_(i)], settings, badTextIsNaN,
+                           " (at flat index " + std::to_string(i) + " of " +
+                               std::string(engine::Info(quantity).name) + ")"));
         argument.strides.resize(argument.shape.size());
         py::ssize_t stride = sizeof(Measure);
         for (std::size_t axis = argument.shape.size(); axis-- > 0;) {
@@ -148,26 +157,31 @@ engine::Settings ReadSettings(const std::string& units, const std::optional<std:
     if (py::isinstance<py::dict>(exponents)) {
         // As fit() gives them: {"diameter": D, "thickness": B, "weight": M}.
         const py::dict named = py::reinterpret_borrow<py::dict>(exponents);
-        const std::array<std::pair<const char*, double*>, 3> keys = {{{"diameter", &settings.exponents.diameter},
-                                                                       {"thickness", &settings.exponents.thickness},
-                                                                       {"weight", &settings.exponents.weight}}};
+        const std::array<std::pair<const char*, double*>, 3> keys = {
+            {{"diameter", &settings.exponents.diameter},
+             {"thickness", &settings.exponents.thickness},
+             {"weight", &settings.exponents.weight}}};
         for (const auto& [key, target] : keys) {
             if (!named.contains(key))
-                throw py::type_error(std::string("exponents as a dict needs the key '") + key + "'");
+                throw py::type_error(std::string("exponents as a dict needs the key '") + key +
+                                     "'");
             *target = named[key].cast<double>();
         }
         if (py::len(named) != keys.size())
-            throw py::type_error("exponents as a dict takes only the keys diameter, thickness and weight");
+            throw py::type_error(
+                "exponents as a dict takes only the keys diameter, thickness and weight");
     } else {
         const py::sequence dbm = py::reinterpret_borrow<py::sequence>(exponents);
         if (!py::isinstance<py::sequence>(exponents) || IsText(exponents) || py::len(dbm) != 3)
-            throw py::type_error("exponents takes three numbers (D, B, M) or a dict as fit() gives them");
+            throw py::type_error(
+                "exponents takes three numbers (D, B, M) or a dict as fit() gives them");
         settings.exponents.diameter = dbm[0].cast<double>();
         settings.exponents.thickness = dbm[1].cast<double>();
         settings.exponents.weight = dbm[2].cast<double>();
     }
     settings.exponents.obliquity = obliquityExponent;
-    if (std::string fault = engine::CheckExponents(settings.exponents); !fault.empty()) ThrowValueError(fault);
+    if (std::string fault = engine::CheckExponents(settings.exponents); !fault.empty())
+        ThrowValueError(fault);
     return settings;
 }
 

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "classic/go_form.h"
-#include "engine/fit/fit.h"
 #include "engine/core/range_warnings.h"
 #include "engine/core/relation.h"
 #include "engine/core/sweep.h"
+#include "engine/fit/fit.h"
 #include "python/arguments.h"
 #include "python/ballistics.h"
 #include "python/points.h"
@@ -45,11 +45,13 @@ void WarnExtrapolation(const std::string& message) {
 }
 
 // The warning of a grid's values outside their classic ranges, if any.
-void WarnOutside(const engine::Settings& settings, const std::array<bool, kQuantityCount>& outside) {
+void WarnOutside(const engine::Settings& settings,
+                 const std::array<bool, kQuantityCount>& outside) {
     std::string notes;
     engine::ClassicRanges(settings).AppendNotes(outside, notes);
-    if (!notes.empty()) WarnExtrapolation("values outside the classic ranges, where the relation was fitted (" +
-                                          notes + "): an extrapolation");
+    if (!notes.empty())
+        WarnExtrapolation("values outside the classic ranges, where the relation was fitted (" +
+                          notes + "): an extrapolation");
 }
 
 std::string Name(Quantity quantity) { return std::string(engine::Info(quantity).name); }
@@ -73,13 +75,14 @@ std::vector<py::ssize_t> Broadcast(const std::array<Argument, kQuantityCount>& a
         const Argument& a = arguments[Index(q)];
         if (!a.isArray) continue;
         const std::vector<py::ssize_t> before = shape;
-        if (a.shape.size() > shape.size()) shape.insert(shape.begin(), a.shape.size() - shape.size(), 1);
+        if (a.shape.size() > shape.size())
+            shape.insert(shape.begin(), a.shape.size() - shape.size(), 1);
         for (std::size_t i = 0; i < a.shape.size(); ++i) {
             py::ssize_t& extent = shape[shape.size() - a.shape.size() + i];
             if (a.shape[i] == extent || a.shape[i] == 1) continue;
             if (extent != 1)
-                ThrowValueError(Name(q) + " has shape " + ShapeText(a.shape) + ", which does not broadcast with " +
-                                ShapeText(before));
+                ThrowValueError(Name(q) + " has shape " + ShapeText(a.shape) +
+                                ", which does not broadcast with " + ShapeText(before));
             extent = a.shape[i];
         }
     }
@@ -106,11 +109,12 @@ Column ColumnOf(const Argument& argument, const std::vector<py::ssize_t>& shape)
 
 py::object Solve(py::object diameter, py::object weight, py::object angle, py::object thickness,
                  py::object kfactor, py::object strike, const std::string& units,
-                 const std::optional<std::string>& kUnits, py::object exponents, double obliquityExponent,
-                 const std::string& errors) {
+                 const std::optional<std::string>& kUnits, py::object exponents,
+                 double obliquityExponent, const std::string& errors) {
     const engine::Settings settings = ReadSettings(units, kUnits, exponents, obliquityExponent);
     const bool nanOnInvalid = ReadErrors(errors);
-    const std::array<py::object, kQuantityCount> values = {diameter, weight, angle, thickness, kfactor, strike};
+    const std::array<py::object, kQuantityCount> values = {diameter,  weight,  angle,
+                                                           thickness, kfactor, strike};
 
     std::vector<std::string> missing;
     for (const Quantity q : kAllQuantities)
@@ -118,8 +122,9 @@ py::object Solve(py::object diameter, py::object weight, py::object angle, py::o
     if (missing.size() != 1)
         throw py::type_error("solve() needs exactly one quantity left as None, " +
                              (missing.empty() ? std::string("not none")
-                                              : "not " + std::to_string(missing.size()) + " (" + missing[0] +
-                                                    ", " + missing[1] + (missing.size() > 2 ? ", ..." : "") + ")"));
+                                              : "not " + std::to_string(missing.size()) + " (" +
+                                                    missing[0] + ", " + missing[1] +
+                                                    (missing.size() > 2 ? ", ..." : "") + ")"));
     const Quantity unknown = *engine::QuantityByName(missing[0]);
 
     std::array<Argument, kQuantityCount> arguments;
@@ -143,7 +148,8 @@ py::object Solve(py::object diameter, py::object weight, py::object angle, py::o
             case engine::Status::invalid:
                 if (nanOnInvalid) return py::float_(kNaN);
                 [[fallthrough]];
-            default: ThrowValueError(solution.error);
+            default:
+                ThrowValueError(solution.error);
         }
     }
 
@@ -153,7 +159,8 @@ py::object Solve(py::object diameter, py::object weight, py::object angle, py::o
     grid.stopAtInvalid = !nanOnInvalid;
     const std::vector<py::ssize_t> shape = Broadcast(arguments);
     grid.shape.assign(shape.begin(), shape.end());
-    for (const Quantity q : kAllQuantities) grid.columns[Index(q)] = ColumnOf(arguments[Index(q)], shape);
+    for (const Quantity q : kAllQuantities)
+        grid.columns[Index(q)] = ColumnOf(arguments[Index(q)], shape);
     py::array_t<double> out(shape);
     GridFault fault;
     try {
@@ -179,7 +186,8 @@ py::object Solve(py::object diameter, py::object weight, py::object angle, py::o
 }
 
 py::dict Classic(const std::string& diameter, const std::string& weight, const std::string& angle,
-                 const std::string& thickness, const std::string& kfactor, const std::string& strike) {
+                 const std::string& thickness, const std::string& kfactor,
+                 const std::string& strike) {
     classic::GoForm form;  // a freshly opened window
     const classic::GoAnswer answer = form.Go({diameter, weight, angle, thickness, kfactor, strike});
     py::dict outcome;
@@ -213,7 +221,8 @@ engine::Axis ReadAxis(Quantity quantity, py::handle values, const engine::Settin
     } else {
         const py::array flat = argument.numbers.attr("ravel")();
         const auto view = flat.cast<py::array_t<double>>().unchecked<1>();
-        for (py::ssize_t i = 0; i < view.shape(0); ++i) axis.list.push_back({view(i), argument.value.unit});
+        for (py::ssize_t i = 0; i < view.shape(0); ++i)
+            axis.list.push_back({view(i), argument.value.unit});
     }
     if (axis.list.empty()) ThrowValueError(Name(quantity) + ": no values to vary");
     return axis;
@@ -237,11 +246,13 @@ py::dict Sweep(py::dict vary, const std::string& units, const std::optional<std:
         if (value.is_none()) continue;
         const Argument argument = ReadArgument(*q, value, settings, false);
         if (argument.isArray)
-            throw py::type_error(name + ": a fixed value is one number or string; vary it to give several");
+            throw py::type_error(
+                name + ": a fixed value is one number or string; vary it to give several");
         spec.fixed[Index(*q)] = argument.value;
     }
     if (const auto fault = engine::CheckSweep(spec)) {
-        if (fault->kind == engine::SweepFault::Kind::value || fault->kind == engine::SweepFault::Kind::size)
+        if (fault->kind == engine::SweepFault::Kind::value ||
+            fault->kind == engine::SweepFault::Kind::size)
             ThrowValueError(fault->message);
         throw py::type_error(fault->message);
     }
@@ -267,8 +278,8 @@ py::dict Sweep(py::dict vary, const std::string& units, const std::optional<std:
 }
 
 // The observations of one quantity, one per row (a number broadcast to all).
-std::vector<double> Observations(Quantity quantity, py::handle value, const engine::Settings& settings,
-                                 py::ssize_t& rows) {
+std::vector<double> Observations(Quantity quantity, py::handle value,
+                                 const engine::Settings& settings, py::ssize_t& rows) {
     const Argument argument = ReadArgument(quantity, value, settings, false);
     std::vector<double> numbers;
     if (!argument.isArray) return {argument.value.number};
@@ -276,10 +287,11 @@ std::vector<double> Observations(Quantity quantity, py::handle value, const engi
         ThrowValueError(Name(quantity) + ": fit takes one-dimensional columns, not shape " +
                         ShapeText(argument.shape));
     if (!argument.measures.empty())
-        ThrowValueError(Name(quantity) + ": fit takes numbers in the default unit of units=, not strings");
+        ThrowValueError(Name(quantity) +
+                        ": fit takes numbers in the default unit of units=, not strings");
     if (rows >= 0 && argument.shape[0] != rows)
-        ThrowValueError(Name(quantity) + " has " + std::to_string(argument.shape[0]) + " rows, not " +
-                        std::to_string(rows));
+        ThrowValueError(Name(quantity) + " has " + std::to_string(argument.shape[0]) +
+                        " rows, not " + std::to_string(rows));
     rows = argument.shape[0];
     const auto view = argument.numbers.cast<py::array_t<double>>().unchecked<1>();
     numbers.resize(rows);
@@ -289,23 +301,29 @@ std::vector<double> Observations(Quantity quantity, py::handle value, const engi
 
 py::dict FitData(py::object diameter, py::object weight, py::object angle, py::object thickness,
                  py::object strike, py::object free, const std::string& units,
-                 const std::optional<std::string>& kUnits, py::object exponents, double obliquityExponent) {
+                 const std::optional<std::string>& kUnits, py::object exponents,
+                 double obliquityExponent) {
     engine::FitOptions options;
     options.settings = ReadSettings(units, kUnits, exponents, obliquityExponent);
     if (py::isinstance<py::str>(free)) free = py::make_tuple(free);
     for (const py::handle name : free) {
         const std::string text = py::str(name);
-        if (text == "diameter") options.free.diameter = true;
-        else if (text == "thickness") options.free.thickness = true;
-        else if (text == "weight") options.free.weight = true;
-        else ThrowValueError("free: '" + text + "' is not one of diameter, thickness, weight");
+        if (text == "diameter")
+            options.free.diameter = true;
+        else if (text == "thickness")
+            options.free.thickness = true;
+        else if (text == "weight")
+            options.free.weight = true;
+        else
+            ThrowValueError("free: '" + text + "' is not one of diameter, thickness, weight");
     }
 
     // Each observed quantity as numbers, rows from the arrays given.
-    constexpr std::array<Quantity, 5> observed = {Quantity::diameter, Quantity::weight, Quantity::angle,
-                                                  Quantity::thickness, Quantity::strike};
-    const std::array<py::object, 5> values = {diameter, weight, angle.is_none() ? py::float_(0.0) : angle,
-                                              thickness, strike};
+    constexpr std::array<Quantity, 5> observed = {Quantity::diameter, Quantity::weight,
+                                                  Quantity::angle, Quantity::thickness,
+                                                  Quantity::strike};
+    const std::array<py::object, 5> values = {
+        diameter, weight, angle.is_none() ? py::float_(0.0) : angle, thickness, strike};
     py::ssize_t rows = -1;
     std::array<std::vector<double>, 5> columns;
     for (std::size_t c = 0; c < observed.size(); ++c)
@@ -323,7 +341,9 @@ py::dict FitData(py::object diameter, py::object weight, py::object angle, py::o
     for (py::ssize_t row = 0; row < rows; ++row) {
         bool valid = true;
         for (std::size_t c = 0; c < observed.size() && valid; ++c)
-            valid = engine::PhysicalFault(observed[c], {columns[c][row], engine::AnswerUnit(observed[c], options.settings)})
+            valid = engine::PhysicalFault(
+                        observed[c],
+                        {columns[c][row], engine::AnswerUnit(observed[c], options.settings)})
                         .empty();
         if (!valid) {
             ++skipped;
@@ -334,7 +354,8 @@ py::dict FitData(py::object diameter, py::object weight, py::object angle, py::o
         keptRow.push_back(row);
     }
     engine::FitData data;
-    engine::FitColumn* targets[] = {&data.diameter, &data.weight, &data.angle, &data.thickness, &data.strike};
+    engine::FitColumn* targets[] = {&data.diameter, &data.weight, &data.angle, &data.thickness,
+                                    &data.strike};
     for (std::size_t c = 0; c < observed.size(); ++c)
         *targets[c] = {kept[c], engine::AnswerUnit(observed[c], options.settings)};
     data.lines = lines;
@@ -347,8 +368,9 @@ py::dict FitData(py::object diameter, py::object weight, py::object angle, py::o
         result = engine::Fit(data, options);
         if (result.Ok()) {
             double* out = residuals.mutable_data();
-            engine::ForEachResidual(data, options, result,
-                                    [&](const engine::FitResidual& r) { out[r.line] = r.relative; });
+            engine::ForEachResidual(data, options, result, [&](const engine::FitResidual& r) {
+                out[r.line] = r.relative;
+            });
         }
     }
     if (!result.Ok()) ThrowValueError(result.error);
@@ -399,26 +421,28 @@ PYBIND11_MODULE(demarre, m) {
     using namespace pybind11::literals;
     using namespace demarre::python;
 
-    extrapolationWarning =
-        PyErr_NewExceptionWithDoc("demarre.DemarreExtrapolationWarning",
-                                  "A value outside the classic range where the relation was fitted: the "
-                                  "answer is an extrapolation.",
-                                  PyExc_UserWarning, nullptr);
+    extrapolationWarning = PyErr_NewExceptionWithDoc(
+        "demarre.DemarreExtrapolationWarning",
+        "A value outside the classic range where the relation was fitted: the "
+        "answer is an extrapolation.",
+        PyExc_UserWarning, nullptr);
     if (!extrapolationWarning) throw py::error_already_set();
     m.attr("DemarreExtrapolationWarning") = py::handle(extrapolationWarning);
     m.attr("__version__") = DEMARRE_VERSION;
 
     m.doc() =
-        "The DeMarre relation V = K·d^D·b^B/(m^M·cos^A θ), solved exactly as demarre-cli does it.\n\n"
+        "The DeMarre relation V = K·d^D·b^B/(m^M·cos^A θ), solved exactly as demarre-cli does "
+        "it.\n\n"
         "solve() gives any one of its six quantities from the other five, for numbers, strings\n"
         "with units (\"16 in\") or numpy arrays; sweep() and fit() are the command line's sweep\n"
         "and fit; classic() is one Go of the classic window; trajectory(), range_table() and\n"
         "immune_zone() are the command line's range work (range and zone).";
 
-    m.def("solve", &Solve, "diameter"_a = py::none(), "weight"_a = py::none(), "angle"_a = py::none(),
-          "thickness"_a = py::none(), "kfactor"_a = py::none(), "strike"_a = py::none(), py::kw_only(),
-          "units"_a = "metric", "k_units"_a = py::none(), "exponents"_a = py::make_tuple(0.75, 0.7, 0.5),
-          "obliquity_exponent"_a = 1.0, "errors"_a = "raise",
+    m.def("solve", &Solve, "diameter"_a = py::none(), "weight"_a = py::none(),
+          "angle"_a = py::none(), "thickness"_a = py::none(), "kfactor"_a = py::none(),
+          "strike"_a = py::none(), py::kw_only(), "units"_a = "metric", "k_units"_a = py::none(),
+          "exponents"_a = py::make_tuple(0.75, 0.7, 0.5), "obliquity_exponent"_a = 1.0,
+          "errors"_a = "raise",
           R"doc(Solve the relation for the one quantity left as None.
 
 Each value is a number in the default unit of `units` (metric: mm, kg, deg,
@@ -484,8 +508,8 @@ outside the classic ranges give one DemarreExtrapolationWarning with their
 count and quantities. K's convention follows `units` unless k_units sets it
 apart, as in solve().)doc");
 
-    m.def("fit", &FitData, "diameter"_a, "weight"_a, "angle"_a, "thickness"_a, "strike"_a, py::kw_only(),
-          "free"_a = py::tuple(), "units"_a = "metric", "k_units"_a = py::none(),
+    m.def("fit", &FitData, "diameter"_a, "weight"_a, "angle"_a, "thickness"_a, "strike"_a,
+          py::kw_only(), "free"_a = py::tuple(), "units"_a = "metric", "k_units"_a = py::none(),
           "exponents"_a = py::make_tuple(0.75, 0.7, 0.5), "obliquity_exponent"_a = 1.0,
           R"doc(Fit K (and any free exponents) to observed strike velocities, as `demarre-cli fit`.
 

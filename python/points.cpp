@@ -1,7 +1,5 @@
 #include "python/points.h"
 
-#include "engine/core/range_warnings.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -9,6 +7,8 @@
 #include <exception>
 #include <limits>
 #include <thread>
+
+#include "engine/core/range_warnings.h"
 
 namespace demarre::python {
 namespace {
@@ -50,9 +50,12 @@ struct Terms {
     std::vector<std::ptrdiff_t> steps;  // per output axis: table entries or bytes
 };
 
-Terms Prepare(const Column& column, const engine::PointSolver& solver, Quantity q, std::ptrdiff_t points) {
+Terms Prepare(const Column& column, const engine::PointSolver& solver, Quantity q,
+              std::ptrdiff_t points) {
     Terms terms;
-    const auto term = [&](const Measure& m) { return solver.Valid(q, m) ? solver.Term(q, m) : kInvalid; };
+    const auto term = [&](const Measure& m) {
+        return solver.Valid(q, m) ? solver.Term(q, m) : kInvalid;
+    };
     if (!column.data) {
         terms.constant = term(column.value);
         return terms;
@@ -72,7 +75,8 @@ Terms Prepare(const Column& column, const engine::PointSolver& solver, Quantity 
         const char* at = column.data;
         for (int axis = 0; axis < dims; ++axis) at += index[axis] * column.strides[axis];
         terms.table.push_back(term(Element(column, at)));
-        for (int axis = dims - 1; axis >= 0 && ++index[axis] == column.extents[axis]; --axis) index[axis] = 0;
+        for (int axis = dims - 1; axis >= 0 && ++index[axis] == column.extents[axis]; --axis)
+            index[axis] = 0;
     }
     terms.steps.assign(dims, 0);
     std::ptrdiff_t step = 1;
@@ -84,7 +88,8 @@ Terms Prepare(const Column& column, const engine::PointSolver& solver, Quantity 
 }
 
 // The measure of `column` at flat output point `point`, for a message.
-Measure MeasureAt(const Column& column, const std::vector<std::ptrdiff_t>& shape, std::ptrdiff_t point) {
+Measure MeasureAt(const Column& column, const std::vector<std::ptrdiff_t>& shape,
+                  std::ptrdiff_t point) {
     if (!column.data) return column.value;
     const char* at = column.data;
     for (int axis = static_cast<int>(shape.size()) - 1; axis >= 0; --axis) {
@@ -98,7 +103,8 @@ Measure MeasureAt(const Column& column, const std::vector<std::ptrdiff_t>& shape
 // Works in runs along the last axis, where each column's term is a constant,
 // a walk through its table, or its array's elements read one by one.
 GridFault SolveRange(const Grid& grid, const std::array<Terms, kQuantityCount>& terms,
-                     const engine::PointSolver& solver, double* out, std::ptrdiff_t begin, std::ptrdiff_t end) {
+                     const engine::PointSolver& solver, double* out, std::ptrdiff_t begin,
+                     std::ptrdiff_t end) {
     GridFault fault;
     if (begin >= end) return fault;
     const int dims = static_cast<int>(grid.shape.size());
@@ -119,9 +125,15 @@ GridFault SolveRange(const Grid& grid, const std::array<Terms, kQuantityCount>& 
     for (int q = 0; q < kQuantityCount; ++q) {
         if (q == unknown) continue;
         switch (terms[q].kind) {
-            case Terms::Kind::constant: t[q] = terms[q].constant; continue;
-            case Terms::Kind::table: tables.push_back(q); break;
-            case Terms::Kind::live: lives.push_back(q); break;
+            case Terms::Kind::constant:
+                t[q] = terms[q].constant;
+                continue;
+            case Terms::Kind::table:
+                tables.push_back(q);
+                break;
+            case Terms::Kind::live:
+                lives.push_back(q);
+                break;
         }
         for (int axis = 0; axis < dims; ++axis) position[q] += index[axis] * terms[q].steps[axis];
     }
@@ -133,12 +145,14 @@ GridFault SolveRange(const Grid& grid, const std::array<Terms, kQuantityCount>& 
     std::array<Measure, kQuantityCount> lastMeasure{};
     std::array<bool, kQuantityCount> haveLast{};
     for (std::ptrdiff_t i = begin; i < end;) {
-        const std::ptrdiff_t run = dims == 0 ? 1 : std::min(end - i, grid.shape[last] - index[last]);
+        const std::ptrdiff_t run =
+            dims == 0 ? 1 : std::min(end - i, grid.shape[last] - index[last]);
         for (std::ptrdiff_t j = 0; j < run; ++j) {
             for (const int q : tables) t[q] = terms[q].table[position[q] + j * stepAlong(q, last)];
             for (const int q : lives) {
                 const Column& column = grid.columns[q];
-                const Measure m = Element(column, column.data + position[q] + j * stepAlong(q, last));
+                const Measure m =
+                    Element(column, column.data + position[q] + j * stepAlong(q, last));
                 if (!haveLast[q] || !SameBits(m, lastMeasure[q])) {
                     const Quantity quantity = static_cast<Quantity>(q);
                     t[q] = solver.Valid(quantity, m) ? solver.Term(quantity, m) : kInvalid;
@@ -152,7 +166,9 @@ GridFault SolveRange(const Grid& grid, const std::array<Terms, kQuantityCount>& 
             if (!std::isnan(answer)) continue;
             for (int q = 0; q < kQuantityCount; ++q) {
                 if (q == unknown || !std::isnan(t[q])) continue;
-                if (fault.index < 0) fault = {i + j, static_cast<Quantity>(q), MeasureAt(grid.columns[q], grid.shape, i + j)};
+                if (fault.index < 0)
+                    fault = {i + j, static_cast<Quantity>(q),
+                             MeasureAt(grid.columns[q], grid.shape, i + j)};
                 if (grid.stopAtInvalid) return fault;
                 break;
             }
@@ -166,7 +182,8 @@ GridFault SolveRange(const Grid& grid, const std::array<Terms, kQuantityCount>& 
         for (int axis = last; axis > 0 && index[axis] == grid.shape[axis]; --axis) {
             for (const auto* group : {&tables, &lives})
                 for (const int q : *group)
-                    position[q] += terms[q].steps[axis - 1] - grid.shape[axis] * terms[q].steps[axis];
+                    position[q] +=
+                        terms[q].steps[axis - 1] - grid.shape[axis] * terms[q].steps[axis];
             index[axis] = 0;
             ++index[axis - 1];
         }
@@ -178,18 +195,23 @@ GridFault SolveRange(const Grid& grid, const std::array<Terms, kQuantityCount>& 
 
 std::ptrdiff_t Grid::Size() const { return Product(shape); }
 
-GridFault SolveGrid(const Grid& grid, double* out, int threads, const std::function<bool()>& interrupted) {
+GridFault SolveGrid(const Grid& grid, double* out, int threads,
+                    const std::function<bool()>& interrupted) {
     const std::ptrdiff_t size = grid.Size();
     if (size == 0) return {};
     const engine::PointSolver solver(grid.settings, grid.unknown);
     std::array<Terms, kQuantityCount> terms;
     for (const Quantity q : engine::kAllQuantities)
-        if (q != grid.unknown) terms[engine::Index(q)] = Prepare(grid.columns[engine::Index(q)], solver, q, size);
+        if (q != grid.unknown)
+            terms[engine::Index(q)] = Prepare(grid.columns[engine::Index(q)], solver, q, size);
 
-    const std::ptrdiff_t parts = std::clamp<std::ptrdiff_t>(size / kPointsPerThread, 1, std::max(threads, 1));
+    const std::ptrdiff_t parts =
+        std::clamp<std::ptrdiff_t>(size / kPointsPerThread, 1, std::max(threads, 1));
     std::vector<GridFault> faults(parts);
     std::vector<std::exception_ptr> failures(parts);
-    const auto bound = [&](std::ptrdiff_t part) { return size / parts * part + std::min(part, size % parts); };
+    const auto bound = [&](std::ptrdiff_t part) {
+        return size / parts * part + std::min(part, size % parts);
+    };
     std::atomic<bool> stop = false;
     const auto run = [&](std::ptrdiff_t part) {
         try {
@@ -248,7 +270,8 @@ std::array<bool, kQuantityCount> OutsideClassicRanges(const Grid& grid, const do
             for (int axis = 0; axis < dims; ++axis) at += index[axis] * column.strides[axis];
             const Measure m = Element(column, at);
             flag = engine::PhysicalFault(q, m).empty() && ranges.Outside(q, m);
-            for (int axis = dims - 1; axis >= 0 && ++index[axis] == column.extents[axis]; --axis) index[axis] = 0;
+            for (int axis = dims - 1; axis >= 0 && ++index[axis] == column.extents[axis]; --axis)
+                index[axis] = 0;
         }
     }
     return outside;

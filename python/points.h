@@ -26,7 +26,7 @@ struct Column {
 };
 
 struct Grid {
-    std::vector<std::ptrdiff_t> shape;  // of the output, C order
+    std::vector<std::ptrdiff_t> shape;                   // of the output, C order
     std::array<Column, engine::kQuantityCount> columns;  // the unknown's is unused
     engine::Settings settings;
     engine::Quantity unknown = engine::Quantity::strike;

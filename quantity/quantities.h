@@ -14,7 +14,7 @@ namespace demarre::engine {
 enum class Quantity { diameter, weight, angle, thickness, kfactor, strike };
 inline constexpr int kQuantityCount = 6;
 inline constexpr std::array<Quantity, kQuantityCount> kAllQuantities = {
-    Quantity::diameter, Quantity::weight,  Quantity::angle,
+    Quantity::diameter,  Quantity::weight,  Quantity::angle,
     Quantity::thickness, Quantity::kfactor, Quantity::strike};
 
 inline constexpr int Index(Quantity q) { return static_cast<int>(q); }
@@ -42,7 +42,8 @@ inline constexpr std::array<QuantityInfo, kQuantityCount> kQuantities = {{
      "Diameter (mm)", -1},
     {Quantity::weight, "weight", "Weight", Kind::mass, 0.2, 200, "kg", "Weight error",
      "Weight (kg.)", -1},
-    {Quantity::angle, "angle", "Angle", Kind::angle, 0, 45, "deg", "Angle error", "Angle\u00b0", -1},
+    {Quantity::angle, "angle", "Angle", Kind::angle, 0, 45, "deg", "Angle error", "Angle\u00b0",
+     -1},
     {Quantity::thickness, "thickness", "Thickness", Kind::length, 20, 300, "mm", "Thickness error",
      "Thickness (mm)", 1},
     {Quantity::kfactor, "kfactor", "K factor", Kind::factor, 2000, 3000, "", "Thickness K factor",

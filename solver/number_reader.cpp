@@ -70,7 +70,9 @@ constexpr long double ExactPowerOfTen(int k) {
     return p;
 }
 constexpr auto kPowersOfTen = [] {
-    struct Table { long double v[kMaxExactPower + 1]; } table{};
+    struct Table {
+        long double v[kMaxExactPower + 1];
+    } table{};
     for (int k = 0; k <= kMaxExactPower; ++k) table.v[k] = ExactPowerOfTen(k);
     return table;
 }();

@@ -145,15 +145,17 @@ bool FormatShortcut(long double value, int decimals, std::string& text) {
     int leading = 0;
     while (leading < 14 && value >= static_cast<long double>(kPowers.ten[leading + 1])) ++leading;
     const int k = 17 - leading;
-    const unsigned __int128 scaled = static_cast<unsigned __int128>(m) * kPowers.five[k];  // < 2^104
-    const int shift = -(e + k);  // value * 10^k = scaled * 2^-shift
-    std::uint64_t n;              // value * 10^k rounded half up: below 10^18 + 1
+    const unsigned __int128 scaled =
+        static_cast<unsigned __int128>(m) * kPowers.five[k];  // < 2^104
+    const int shift = -(e + k);                               // value * 10^k = scaled * 2^-shift
+    std::uint64_t n;  // value * 10^k rounded half up: below 10^18 + 1
     if (shift <= 0)
         n = static_cast<std::uint64_t>(scaled << -shift);
     else if (shift > 104)
         n = 0;
     else
-        n = static_cast<std::uint64_t>((scaled + (static_cast<unsigned __int128>(1) << (shift - 1))) >> shift);
+        n = static_cast<std::uint64_t>(
+            (scaled + (static_cast<unsigned __int128>(1) << (shift - 1))) >> shift);
 
     // The second rounding, to `decimals` places, half up.
     const std::uint64_t unit = kPowers.ten[k - decimals];
@@ -166,7 +168,8 @@ bool FormatShortcut(long double value, int decimals, std::string& text) {
     if (decimals > 0) {
         *end++ = '.';
         std::uint64_t fraction = kept % scale;
-        for (int i = decimals; i-- > 0; fraction /= 10) end[i] = static_cast<char>('0' + fraction % 10);
+        for (int i = decimals; i-- > 0; fraction /= 10)
+            end[i] = static_cast<char>('0' + fraction % 10);
         end += decimals;
     }
     text.assign(buffer, end);

@@ -11,7 +11,7 @@ struct WorkingState {
     double Weight = 0;     // kg
     double Angle = 0;      // degrees
     double KFactor = 0;
-    double Strike = 0;     // m/s
+    double Strike = 0;  // m/s
     bool ThicknessGiven = false;
     bool KFactorGiven = false;
     bool StrikeGiven = false;

@@ -3,6 +3,7 @@
 // exit status and what the command wrote to standard output and error. So
 // the page answers exactly as demarre-cli does and holds no rule of its own.
 
+#include <emscripten/bind.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,8 +13,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <emscripten/bind.h>
 
 #include "cli/command_line.h"
 
@@ -60,7 +59,8 @@ Outcome Run(const std::vector<std::string>& args) {
     const int savedErr = RedirectTo(2, kErr);
     Outcome outcome;
     try {
-        outcome.status = demarre::cli::RunCommandLine(static_cast<int>(args.size()) + 1, argv.data());
+        outcome.status =
+            demarre::cli::RunCommandLine(static_cast<int>(args.size()) + 1, argv.data());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "demarre-cli: %s\n", e.what());
         outcome.status = 70;

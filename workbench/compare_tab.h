@@ -4,8 +4,8 @@
 // strike, or the reverse); the thickness each perforates, as a table with a
 // column per shell and a chart with a line per shell.
 
-#include <optional>
 #include <QAbstractTableModel>
+#include <optional>
 
 #include "engine/study/study.h"
 #include "workbench/csv_table_model.h"

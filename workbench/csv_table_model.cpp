@@ -1,7 +1,7 @@
 #include "workbench/csv_table_model.h"
 
-#include "engine/io/csv_reader.h"
 #include "engine/core/units.h"
+#include "engine/io/csv_reader.h"
 
 namespace demarre::workbench {
 
@@ -29,11 +29,14 @@ int CsvTableModel::columnCount(const QModelIndex& parent) const {
 void CsvTableModel::SetDigits(int digits) {
     if (digits == digits_) return;
     digits_ = digits;
-    if (rowCount() > 0 && columnCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 QVariant CsvTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole && role != kExactTextRole)) return {};
+    if (!index.isValid() ||
+        (role != Qt::DisplayRole && role != Qt::EditRole && role != kExactTextRole))
+        return {};
     const auto& row = rows_[static_cast<std::size_t>(index.row())];
     const auto column = static_cast<std::size_t>(index.column());
     const std::string cell = column < row.size() ? row[column] : std::string();

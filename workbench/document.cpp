@@ -32,7 +32,10 @@ QString Document::Load(const QString& path) {
     // anywhere; a relative one lies beside the study's file.
     std::string& csv = scenario->fit.csv;
     if (!csv.empty() && QDir::isRelativePath(QString::fromStdString(csv)))
-        csv = QFileInfo(path).absoluteDir().absoluteFilePath(QString::fromStdString(csv)).toStdString();
+        csv = QFileInfo(path)
+                  .absoluteDir()
+                  .absoluteFilePath(QString::fromStdString(csv))
+                  .toStdString();
     scenario_ = std::move(*scenario);
     emit replaced();
     SetState(path, false);
@@ -50,8 +53,8 @@ QString Document::Save(const QString& path) {
     const std::string text = engine::WriteScenario(saved);
     // Written beside and renamed over: a failed save leaves the old file whole.
     QString error;
-    if (plot::WriteFileWhole(path, QByteArray(text.data(), static_cast<qsizetype>(text.size())), error) !=
-        plot::FileOutcome::written)
+    if (plot::WriteFileWhole(path, QByteArray(text.data(), static_cast<qsizetype>(text.size())),
+                             error) != plot::FileOutcome::written)
         return error;
     SetState(path, false);
     return {};

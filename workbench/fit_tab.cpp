@@ -18,16 +18,16 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "engine/fit/fit_report.h"
 #include "chart/fit_chart.h"
+#include "engine/fit/fit_report.h"
 #include "workbench/chart_panel.h"
 
 namespace demarre::workbench {
 namespace {
 
 QString Exponents(const engine::ExponentTexts& e) {
-    return QString::fromStdString(e.diameter + ", " + e.thickness + ", " + e.weight + "; obliquity " +
-                                  e.obliquity);
+    return QString::fromStdString(e.diameter + ", " + e.thickness + ", " + e.weight +
+                                  "; obliquity " + e.obliquity);
 }
 
 QString Units(engine::UnitSystem units) {
@@ -63,7 +63,9 @@ QString FitModel::Open(const QString& path) {
 
 void FitModel::SetFree(Exponent which, bool free) {
     engine::FitSection& fit = document_->Edit().fit;
-    bool& flag = which == kDiameter ? fit.freeDiameter : which == kThickness ? fit.freeThickness : fit.freeWeight;
+    bool& flag = which == kDiameter    ? fit.freeDiameter
+                 : which == kThickness ? fit.freeThickness
+                                       : fit.freeWeight;
     if (flag == free) return;
     flag = free;
     document_->Changed();
@@ -76,7 +78,8 @@ void FitModel::SetColumnUnits(engine::UnitSystem units) {
 }
 
 QVariant FitModel::data(const QModelIndex& index, int role) const {
-    const bool outlier = index.isValid() && static_cast<std::size_t>(index.row()) < view_.residuals.size() &&
+    const bool outlier = index.isValid() &&
+                         static_cast<std::size_t>(index.row()) < view_.residuals.size() &&
                          view_.residuals[static_cast<std::size_t>(index.row())].outlier;
     // The outlier column says it in words; the shade and the tooltip only
     // help the eye find it.
@@ -104,7 +107,8 @@ FitTab::FitTab(FitModel* model, QWidget* parent) : Tab(parent), model_(model) {
     path_ = new QLineEdit;
     path_->setObjectName("csvPath");
     path_->setAccessibleName("CSV file");
-    path_->setPlaceholderText(tr("type a path and press Enter, open one, or drop it on the window"));
+    path_->setPlaceholderText(
+        tr("type a path and press Enter, open one, or drop it on the window"));
     // Enter opens the path typed; a path that cannot be used stays in the
     // field beside the message saying why, to be mended.
     connect(path_, &QLineEdit::returnPressed, this, [this] {
@@ -122,9 +126,11 @@ FitTab::FitTab(FitModel* model, QWidget* parent) : Tab(parent), model_(model) {
     columnUnits_ = new QComboBox;
     columnUnits_->setObjectName("columnUnits");
     columnUnits_->setAccessibleName("Bare columns in");
-    columnUnits_->addItems({Units(engine::UnitSystem::metric), Units(engine::UnitSystem::imperial)});
+    columnUnits_->addItems(
+        {Units(engine::UnitSystem::metric), Units(engine::UnitSystem::imperial)});
     connect(columnUnits_, &QComboBox::activated, this, [this](int item) {
-        model_->SetColumnUnits(item == 0 ? engine::UnitSystem::metric : engine::UnitSystem::imperial);
+        model_->SetColumnUnits(item == 0 ? engine::UnitSystem::metric
+                                         : engine::UnitSystem::imperial);
     });
     auto* columnsLabel = new QLabel(tr("&Bare columns in:"));
     columnsLabel->setBuddy(columnUnits_);
@@ -137,8 +143,8 @@ FitTab::FitTab(FitModel* model, QWidget* parent) : Tab(parent), model_(model) {
     auto* freeRow = new QHBoxLayout(freeBox);
     const std::array<QString, 3> texts = {tr("&Diameter"), tr("&Thickness"), tr("W&eight")};
     const std::array<const char*, 3> names = {"freeDiameter", "freeThickness", "freeWeight"};
-    const std::array<const char*, 3> accessible = {"Free diameter exponent", "Free thickness exponent",
-                                                   "Free weight exponent"};
+    const std::array<const char*, 3> accessible = {
+        "Free diameter exponent", "Free thickness exponent", "Free weight exponent"};
     for (int i = 0; i < 3; ++i) {
         free_[i] = new QCheckBox(texts[i]);
         free_[i]->setObjectName(names[i]);
@@ -173,9 +179,10 @@ FitTab::FitTab(FitModel* model, QWidget* parent) : Tab(parent), model_(model) {
     skippedLabel_->setBuddy(skipped_);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel(tr("Observed strikes, one shot a row (diameter, weight, angle, thickness, "
-                                  "strike columns; a unit suffix such as _mm, or a bare name in the "
-                                  "units chosen below):")));
+    left->addWidget(
+        new QLabel(tr("Observed strikes, one shot a row (diameter, weight, angle, thickness, "
+                      "strike columns; a unit suffix such as _mm, or a bare name in the "
+                      "units chosen below):")));
     left->itemAt(0)->widget()->setProperty("wordWrap", true);
     left->addLayout(fileRow);
     left->addLayout(columnsRow);
@@ -193,7 +200,8 @@ FitTab::FitTab(FitModel* model, QWidget* parent) : Tab(parent), model_(model) {
 
     table_ = NewTableView(model_, "residualTable", "Residual table");
     table_->verticalHeader()->hide();  // the line column numbers the rows
-    chart_ = NewChartPanel("fitChart", "Fit chart", tr("The points drawn are those of the residual table."));
+    chart_ = NewChartPanel("fitChart", "Fit chart",
+                           tr("The points drawn are those of the residual table."));
     PutSideBySide(this, leftWidget, table_, chart_, 2, {380, 380, 460});
 
     connect(model_, &FitModel::evaluated, this, &FitTab::ShowModel);
@@ -221,22 +229,26 @@ void FitTab::ShowModel() {
     const engine::FitView& view = model_->View();
     const QString path = QString::fromStdString(section.csv);
     if (path_->text() != path) path_->setText(path);
-    const std::array<bool, 3> free = {section.freeDiameter, section.freeThickness, section.freeWeight};
+    const std::array<bool, 3> free = {section.freeDiameter, section.freeThickness,
+                                      section.freeWeight};
     for (int i = 0; i < 3; ++i) free_[i]->setChecked(free[i]);
 
     const engine::SettingsSection& s = model_->Settings();
     columnUnits_->setCurrentIndex(section.columnUnits == engine::UnitSystem::metric ? 0 : 1);
     settings_->setText(tr("%1 K; given exponents %2. (Set on the Solve tab.)")
-                           .arg(QString::fromUtf8(engine::Name(engine::KConventionOf(s)).data()), Exponents(s.exponents)));
-    status_->setText(section.csv.empty()          ? tr("Open a CSV file of observed strikes, or drop one on the window.")
-                     : !view.error.empty()        ? QString::fromStdString(view.error)
+                           .arg(QString::fromUtf8(engine::Name(engine::KConventionOf(s)).data()),
+                                Exponents(s.exponents)));
+    status_->setText(section.csv.empty()
+                         ? tr("Open a CSV file of observed strikes, or drop one on the window.")
+                     : !view.error.empty()       ? QString::fromStdString(view.error)
                      : view.result.rowsUsed == 1 ? tr("1 row used")
                                                  : tr("%1 rows used").arg(view.result.rowsUsed));
     report_->setPlainText(QString::fromStdString(view.report));
     QStringList skips;
     for (const std::string& line : view.skips) skips << QString::fromStdString(line);
     if (view.skipped > static_cast<std::int64_t>(view.skips.size()))
-        skips << tr("… and %1 more").arg(view.skipped - static_cast<std::int64_t>(view.skips.size()));
+        skips
+            << tr("… and %1 more").arg(view.skipped - static_cast<std::int64_t>(view.skips.size()));
     skipped_->setPlainText(skips.join('\n'));
     skippedLabel_->setText(tr("Rows s&kipped: %1").arg(view.skipped));
 
@@ -250,8 +262,9 @@ void FitTab::ShowModel() {
 }
 
 QString FitTab::ExportFilters() const {
-    return tr("Residual table (*.csv);;Fit results (*.txt);;Fit results as JSON (*.json);;PNG chart "
-              "(*.png);;SVG chart (*.svg)");
+    return tr(
+        "Residual table (*.csv);;Fit results (*.txt);;Fit results as JSON (*.json);;PNG chart "
+        "(*.png);;SVG chart (*.svg)");
 }
 
 QString FitTab::Export(const QString& path) {

@@ -59,20 +59,23 @@ MainWindow::MainWindow(const QString& file, QWidget* parent) : QMainWindow(paren
     tables_ = {sweep, compare, fit};
     tabs_->addTab(scrolled(new SolveTab(solveModel_)), tr("&Solve"));
     tabs_->addTab(scrolled(new SweepTab(sweep)), tr("S&weep"));
-    tabs_->addTab(scrolled(new CompareTab(new ShellsModel(&document_, this), compare)), tr("Co&mpare"));
+    tabs_->addTab(scrolled(new CompareTab(new ShellsModel(&document_, this), compare)),
+                  tr("Co&mpare"));
     fitTab_ = new FitTab(fit);
     tabs_->addTab(scrolled(fitTab_), tr("F&it"));
     setCentralWidget(tabs_);
     // Qt cuts a paste at 32,767 characters without a word; a field takes any
     // length, and the engine refuses what is too long with a message.
-    for (QLineEdit* field : findChildren<QLineEdit*>()) field->setMaxLength(std::numeric_limits<int>::max());
+    for (QLineEdit* field : findChildren<QLineEdit*>())
+        field->setMaxLength(std::numeric_limits<int>::max());
     setAcceptDrops(true);
 
     // The keys are written out rather than taken from the platform's
     // standard ones, which some platforms leave empty (Save As among them).
     fileMenu_ = menuBar()->addMenu(tr("&File"));
     fileMenu_->addAction(tr("&New"), QKeySequence(tr("Ctrl+N")), this, &MainWindow::NewStudy);
-    fileMenu_->addAction(tr("&Open…"), QKeySequence(tr("Ctrl+O")), this, &MainWindow::OpenWithDialog);
+    fileMenu_->addAction(tr("&Open…"), QKeySequence(tr("Ctrl+O")), this,
+                         &MainWindow::OpenWithDialog);
     fileMenu_->addAction(tr("&Save"), QKeySequence(tr("Ctrl+S")), this, &MainWindow::Save);
     fileMenu_->addAction(tr("Save &As…"), QKeySequence(tr("Ctrl+Shift+S")), this,
                          &MainWindow::SaveAsWithDialog);
@@ -90,7 +93,8 @@ MainWindow::MainWindow(const QString& file, QWidget* parent) : QMainWindow(paren
     auto* digitsGroup = new QActionGroup(this);
     const int digits = QSettings().value(kTableDigitsKey, CsvTableModel::kDefaultDigits).toInt();
     for (const int n : {3, 4, 6, 8, 10, 12, 15, 0}) {
-        QAction* action = digitsMenu->addAction(n == 0 ? tr("&All (as written)") : tr("%1 significant").arg(n));
+        QAction* action =
+            digitsMenu->addAction(n == 0 ? tr("&All (as written)") : tr("%1 significant").arg(n));
         action->setCheckable(true);
         action->setChecked(n == digits);
         action->setData(n);
@@ -286,7 +290,8 @@ QString MainWindow::KeysText() const {
 
 QString MainWindow::ReadmePath() {
     // Installed with the program; in a build tree, the source's own.
-    for (const QString& path : {QString::fromUtf8(DEMARRE_INSTALLED_README), QString::fromUtf8(DEMARRE_SOURCE_README)})
+    for (const QString& path :
+         {QString::fromUtf8(DEMARRE_INSTALLED_README), QString::fromUtf8(DEMARRE_SOURCE_README)})
         if (QFileInfo::exists(path)) return path;
     return QString::fromUtf8(DEMARRE_INSTALLED_README);
 }
@@ -301,8 +306,8 @@ QString MainWindow::AboutText() {
 }
 
 void MainWindow::ShowKeys() {
-    QMessageBox box(QMessageBox::NoIcon, tr("Keys"), tr("Keys of the DeMarre Workbench"), QMessageBox::Close,
-                    this);
+    QMessageBox box(QMessageBox::NoIcon, tr("Keys"), tr("Keys of the DeMarre Workbench"),
+                    QMessageBox::Close, this);
     QString text = KeysText();
     box.setInformativeText(text.replace('\t', QStringLiteral(" — ")));
     box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -310,15 +315,18 @@ void MainWindow::ShowKeys() {
 }
 
 void MainWindow::ShowReadme() {
-    QMessageBox box(QMessageBox::Information, tr("Read Me"),
-                    tr("The README describes every tab, the keys, the study files and the command line:\n\n%1")
-                        .arg(QDir::toNativeSeparators(ReadmePath())),
-                    QMessageBox::Close, this);
+    QMessageBox box(
+        QMessageBox::Information, tr("Read Me"),
+        tr("The README describes every tab, the keys, the study files and the command line:\n\n%1")
+            .arg(QDir::toNativeSeparators(ReadmePath())),
+        QMessageBox::Close, this);
     box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.exec();
 }
 
-void MainWindow::ShowAbout() { QMessageBox::about(this, tr("About DeMarre Workbench"), AboutText()); }
+void MainWindow::ShowAbout() {
+    QMessageBox::about(this, tr("About DeMarre Workbench"), AboutText());
+}
 
 void MainWindow::UpdateTitle() {
     // "study.demarre.json* — DeMarre Workbench"; an unsaved new study is

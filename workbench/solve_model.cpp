@@ -90,7 +90,8 @@ bool SolveModel::setData(const QModelIndex& index, const QVariant& value, int ro
         // The solved row's answer converts by itself; a given value is
         // converted so that it stays the same quantity.
         if (q != Unknown() || Checking())
-            row.text = document_->Conversions().Value(row.text, engine::Info(q).kind, row.unit, *unit);
+            row.text =
+                document_->Conversions().Value(row.text, engine::Info(q).kind, row.unit, *unit);
         row.unit = *unit;
     }
     Edited();
@@ -102,7 +103,8 @@ Qt::ItemFlags SolveModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const auto q = static_cast<Quantity>(index.row());
     const bool fixedUnit = index.column() == kUnit && engine::Info(q).kind == engine::Kind::factor;
-    if (!(index.column() == kValue && q == Unknown() && !Checking()) && !fixedUnit) flags |= Qt::ItemIsEditable;
+    if (!(index.column() == kValue && q == Unknown() && !Checking()) && !fixedUnit)
+        flags |= Qt::ItemIsEditable;
     return flags;
 }
 

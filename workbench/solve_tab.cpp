@@ -87,8 +87,10 @@ SolveTab::SolveTab(SolveModel* model, QWidget* parent) : Tab(parent), model_(mod
     grid->addWidget(check_, engine::kQuantityCount + 1, 1, 1, 3, Qt::AlignRight);
     grid->setColumnStretch(1, 1);
     connect(solveFor_, &QButtonGroup::idClicked, this, [this](int id) {
-        if (id == engine::kQuantityCount) model_->SetCheck();
-        else model_->SetUnknown(static_cast<Quantity>(id));
+        if (id == engine::kQuantityCount)
+            model_->SetCheck();
+        else
+            model_->SetUnknown(static_cast<Quantity>(id));
     });
 
     auto* settings = new QGroupBox(tr("Settings"));
@@ -102,7 +104,8 @@ SolveTab::SolveTab(SolveModel* model, QWidget* parent) : Tab(parent), model_(mod
     kConvention_->setObjectName("kConvention");
     kConvention_->setAccessibleName("K convention");
     // The first entry names the convention it gives (ShowModel).
-    kConvention_->addItems({tr("Follows the units"), tr("Metric (dm, kg, m/s)"), tr("Imperial (in, lb, ft/s)")});
+    kConvention_->addItems(
+        {tr("Follows the units"), tr("Metric (dm, kg, m/s)"), tr("Imperial (in, lb, ft/s)")});
     form->addRow(tr("&K convention:"), kConvention_);
     const std::array<std::pair<const char*, QString>, 4> exponentNames = {{
         {"diameterExponent", tr("Diameter exponent")},
@@ -193,7 +196,9 @@ void SolveTab::ShowModel() {
     units_->setCurrentIndex(settings.units == engine::UnitSystem::metric ? 0 : 1);
     const QString kName = KConventionName(settings);
     kConvention_->setItemText(0, tr("Follows the units (%1)").arg(kName));
-    kConvention_->setCurrentIndex(!settings.kConvention ? 0 : *settings.kConvention == engine::UnitSystem::metric ? 1 : 2);
+    kConvention_->setCurrentIndex(!settings.kConvention                                 ? 0
+                                  : *settings.kConvention == engine::UnitSystem::metric ? 1
+                                                                                        : 2);
     // K has no unit; its row names the convention it is read in.
     rows_[engine::Index(Quantity::kfactor)].unit->setItemText(0, kName);
     const engine::SolveView& view = model_->View();

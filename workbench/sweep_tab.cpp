@@ -59,7 +59,8 @@ void SweepModel::SetSecondAxis(bool on) {
     const engine::SettingsSection& settings = document_->Scenario().settings;
     if (on) {
         engine::SweepAxis axis = secondAxis_;
-        axis.values = document_->Conversions().AxisField(axis.quantity, axis.values, secondAxisSettings_, settings);
+        axis.values = document_->Conversions().AxisField(axis.quantity, axis.values,
+                                                         secondAxisSettings_, settings);
         vary.push_back(axis);
     } else {
         secondAxis_ = vary[1];
@@ -95,9 +96,9 @@ void SweepModel::Evaluate() {
     shownSettings_ = s.settings;
     const engine::SweepReading reading = engine::ReadSweep(s.sweep, s.settings);
     chart_ = reading.spec ? plot::SweepChart(*reading.spec) : plot::ChartData{};
-    table_ = engine::EvaluateSweep(s.sweep, s.settings, kMaxPoints, [&](const engine::SweepRow& row) {
-        plot::AddSweepRow(chart_, *reading.spec, row);
-    });
+    table_ = engine::EvaluateSweep(
+        s.sweep, s.settings, kMaxPoints,
+        [&](const engine::SweepRow& row) { plot::AddSweepRow(chart_, *reading.spec, row); });
     if (!table_.error.empty()) chart_ = {};
     SetCsv(table_.csv);
     emit evaluated();
@@ -156,9 +157,11 @@ SweepTab::SweepTab(SweepModel* model, QWidget* parent) : Tab(parent), model_(mod
     pairing_ = new QComboBox;
     pairing_->setObjectName("sweepPairing");
     pairing_->setAccessibleName("Combine the varied values");
-    pairing_->addItems({tr("Crossed (every value with every other)"), tr("Paired (value by value)")});
+    pairing_->addItems(
+        {tr("Crossed (every value with every other)"), tr("Paired (value by value)")});
     form->addRow(tr("&Combine:"), pairing_);
-    connect(pairing_, &QComboBox::activated, this, [this](int item) { model_->SetPaired(item == 1); });
+    connect(pairing_, &QComboBox::activated, this,
+            [this](int item) { model_->SetPaired(item == 1); });
 
     wide_ = new QCheckBox(tr("&Wide table (a column per second value)"));
     wide_->setObjectName("wide");
@@ -183,7 +186,8 @@ SweepTab::SweepTab(SweepModel* model, QWidget* parent) : Tab(parent), model_(mod
     leftWidget->setLayout(left);
 
     table_ = NewTableView(model_, "sweepTable", "Sweep table");
-    chart_ = NewChartPanel("sweepChart", "Sweep chart", tr("The values drawn are those of the sweep table."));
+    chart_ = NewChartPanel("sweepChart", "Sweep chart",
+                           tr("The values drawn are those of the sweep table."));
     PutSideBySide(this, leftWidget, table_, chart_, 0, {320, 520, 480});
 
     connect(model_, &SweepModel::evaluated, this, &SweepTab::ShowModel);
@@ -210,7 +214,8 @@ void SweepTab::ShowModel() {
     const engine::SweepTable& table = model_->Table();
     // A varied value at fault is marked where its text is typed.
     for (int axis = 0; axis < 2; ++axis) {
-        const bool named = axis < static_cast<int>(section.vary.size()) && table.field == section.vary[axis].quantity;
+        const bool named = axis < static_cast<int>(section.vary.size()) &&
+                           table.field == section.vary[axis].quantity;
         MarkField(axisValues_[axis], named ? QString::fromStdString(table.error) : QString());
     }
     for (const Quantity q : engine::kAllQuantities) {
@@ -218,11 +223,12 @@ void SweepTab::ShowModel() {
         const bool given = q != section.unknown && !varied[i];
         ShowText(fixed_[i], QString::fromStdString(section.values[i]));
         fixed_[i]->setEnabled(given);
-        MarkField(fixed_[i], given && table.field == q ? QString::fromStdString(table.error) : QString());
+        MarkField(fixed_[i],
+                  given && table.field == q ? QString::fromStdString(table.error) : QString());
         const engine::Unit unit = engine::DefaultUnit(engine::Info(q).kind, model_->Units());
-        const QString suffix = QString(" (%1)").arg(unit == engine::Unit::none
-                                                        ? KConventionName(model_->Settings())
-                                                        : QString(engine::Info(unit).symbol.data()));
+        const QString suffix = QString(" (%1)").arg(
+            unit == engine::Unit::none ? KConventionName(model_->Settings())
+                                       : QString(engine::Info(unit).symbol.data()));
         fixedLabels_[i]->setText(Label(q) + suffix + ":" +
                                  (given                  ? ""
                                   : q == section.unknown ? tr(" solved")

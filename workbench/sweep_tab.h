@@ -3,12 +3,12 @@
 // quantity solved at every point; the table (the sweep's CSV) and the chart
 // side by side, both following every change.
 
-#include <optional>
 #include <QString>
 #include <array>
+#include <optional>
 
-#include "engine/study/study.h"
 #include "chart/chart_data.h"
+#include "engine/study/study.h"
 #include "workbench/csv_table_model.h"
 #include "workbench/document.h"
 #include "workbench/tab.h"

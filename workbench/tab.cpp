@@ -43,14 +43,15 @@ QString TableOrChartFilters() {
     return Tab::tr("CSV table (*.csv);;PNG chart (*.png);;SVG chart (*.svg)");
 }
 
-QString ExportTableOrChart(const std::string& error, const CsvTableModel& table, const ChartPanel& chart,
-                           const QString& path) {
+QString ExportTableOrChart(const std::string& error, const CsvTableModel& table,
+                           const ChartPanel& chart, const QString& path) {
     if (!error.empty()) return QString::fromStdString(error);
     if (!path.endsWith(".csv", Qt::CaseInsensitive)) return chart.Save(path);
     return WriteText(path, table.Csv());
 }
 
-QTableView* NewTableView(QAbstractItemModel* model, const QString& objectName, const QString& accessibleName) {
+QTableView* NewTableView(QAbstractItemModel* model, const QString& objectName,
+                         const QString& accessibleName) {
     auto* table = new QTableView;
     table->setObjectName(objectName);
     table->setAccessibleName(accessibleName);
@@ -69,8 +70,8 @@ ChartPanel* NewChartPanel(const QString& objectName, const QString& accessibleNa
     return chart;
 }
 
-void PutSideBySide(QWidget* tab, QWidget* controls, QWidget* table, QWidget* chart, int controlsStretch,
-                   const QList<int>& sizes) {
+void PutSideBySide(QWidget* tab, QWidget* controls, QWidget* table, QWidget* chart,
+                   int controlsStretch, const QList<int>& sizes) {
     auto* splitter = new QSplitter;
     splitter->addWidget(controls);
     splitter->addWidget(table);

@@ -4,7 +4,6 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
-
 #include <string>
 
 #include "engine/study/scenario.h"
@@ -37,20 +36,21 @@ public:
 // and the table written to a .csv path or the chart to any other; `error`
 // (the table's own fault, empty when it has none) refuses both.
 QString TableOrChartFilters();
-QString ExportTableOrChart(const std::string& error, const CsvTableModel& table, const ChartPanel& chart,
-                           const QString& path);
+QString ExportTableOrChart(const std::string& error, const CsvTableModel& table,
+                           const ChartPanel& chart, const QString& path);
 
 // The table and chart panes of the tabs that show a table beside its chart,
 // named for tests and for assistive tools. The table leaves Tab to move on
 // to the next control; the chart's text alternative is the table.
-QTableView* NewTableView(QAbstractItemModel* model, const QString& objectName, const QString& accessibleName);
+QTableView* NewTableView(QAbstractItemModel* model, const QString& objectName,
+                         const QString& accessibleName);
 ChartPanel* NewChartPanel(const QString& objectName, const QString& accessibleName,
                           const QString& description);
 // Fills `tab` with the controls, the table and the chart side by side, in a
 // splitter whose panes start at `sizes`; the controls' pane takes
 // `controlsStretch` of any width gained, the table 2 and the chart 3.
-void PutSideBySide(QWidget* tab, QWidget* controls, QWidget* table, QWidget* chart, int controlsStretch,
-                   const QList<int>& sizes);
+void PutSideBySide(QWidget* tab, QWidget* controls, QWidget* table, QWidget* chart,
+                   int controlsStretch, const QList<int>& sizes);
 
 // A strip of warnings, not a dialog: it shows while it has text (ShowWarnings),
 // in the palette's tooltip colours so that it stands out on any theme.

@@ -55,30 +55,34 @@ bool PositiveFinite(double x) { return std::isfinite(x) && x > 0; }
 
 std::string_view Name(AtmosphereLaw law) {
     switch (law) {
-        case AtmosphereLaw::isa: return "isa";
-        case AtmosphereLaw::us1984: return "us1984";
-        case AtmosphereLaw::uk1984: return "uk1984";
+        case AtmosphereLaw::isa:
+            return "isa";
+        case AtmosphereLaw::us1984:
+            return "us1984";
+        case AtmosphereLaw::uk1984:
+            return "uk1984";
     }
     return "";
 }
 
 std::optional<AtmosphereLaw> AtmosphereLawByName(std::string_view name) {
-    for (const AtmosphereLaw law : {AtmosphereLaw::isa, AtmosphereLaw::us1984, AtmosphereLaw::uk1984})
+    for (const AtmosphereLaw law :
+         {AtmosphereLaw::isa, AtmosphereLaw::us1984, AtmosphereLaw::uk1984})
         if (Name(law) == name) return law;
     return std::nullopt;
 }
 
 std::string CheckAtmosphere(const AtmosphereSpec& spec) {
     if (spec.seaLevelDensity && !PositiveFinite(*spec.seaLevelDensity))
-        return "sea-level density must be positive and finite (got " + ShortestDecimal(*spec.seaLevelDensity) +
-               " kg/m³)";
+        return "sea-level density must be positive and finite (got " +
+               ShortestDecimal(*spec.seaLevelDensity) + " kg/m³)";
     if (spec.seaLevelTemperature && !PositiveFinite(*spec.seaLevelTemperature))
         return "sea-level temperature must be positive and finite (got " +
                ShortestDecimal(*spec.seaLevelTemperature) + " K)";
     // The troposphere must stay above absolute zero up to the tropopause.
     if (spec.seaLevelTemperature && *spec.seaLevelTemperature <= kLapse * kTropopause)
-        return "sea-level temperature must be above " + ShortestDecimal(kLapse * kTropopause) + " K (got " +
-               ShortestDecimal(*spec.seaLevelTemperature) + " K)";
+        return "sea-level temperature must be above " + ShortestDecimal(kLapse * kTropopause) +
+               " K (got " + ShortestDecimal(*spec.seaLevelTemperature) + " K)";
     return {};
 }
 
@@ -86,10 +90,12 @@ Atmosphere::Atmosphere(const AtmosphereSpec& spec)
     : spec_(spec), seaTemperature_(spec.seaLevelTemperature.value_or(kSeaTemperature)) {
     soundScale_ = std::sqrt(seaTemperature_ / kSeaTemperature);
     // The law's own sea-level density, and the profile's scale to the one wanted.
-    const double lawSeaDensity = spec.law == AtmosphereLaw::isa ? IsaDensity(seaTemperature_, kSeaPressure)
-                                                                : kPeriodSeaDensity * kSeaTemperature / seaTemperature_;
+    const double lawSeaDensity = spec.law == AtmosphereLaw::isa
+                                     ? IsaDensity(seaTemperature_, kSeaPressure)
+                                     : kPeriodSeaDensity * kSeaTemperature / seaTemperature_;
     const double wanted = spec.seaLevelDensity.value_or(lawSeaDensity);
-    densityScale_ = spec.law == AtmosphereLaw::isa ? wanted / lawSeaDensity : wanted / kPeriodSeaDensity;
+    densityScale_ =
+        spec.law == AtmosphereLaw::isa ? wanted / lawSeaDensity : wanted / kPeriodSeaDensity;
 }
 
 Air Atmosphere::At(double h) const {

@@ -48,9 +48,9 @@ public:
 
 private:
     AtmosphereSpec spec_;
-    double seaTemperature_;   // K
-    double densityScale_;     // the user's sea-level density over the law's
-    double soundScale_;       // period laws: √(T0/288.15)
+    double seaTemperature_;  // K
+    double densityScale_;    // the user's sea-level density over the law's
+    double soundScale_;      // period laws: √(T0/288.15)
 };
 
 }  // namespace demarre::engine::ballistics

@@ -35,7 +35,8 @@ bool Blank(const std::vector<std::string_view>& cells) {
 // Reads the records of a drag CSV. `nameColumn` (when found in the header)
 // says which table each row belongs to: one table per name, in order of first
 // appearance. Without it every row is one table.
-std::string ReadTables(ByteSource& source, const std::string& name, std::vector<DragTable>& tables) {
+std::string ReadTables(ByteSource& source, const std::string& name,
+                       std::vector<DragTable>& tables) {
     CsvReader reader(source);
     std::optional<std::size_t> machCell, valueCell, nameCell;
     double valueScale = 1;  // KD → Cd
@@ -46,7 +47,8 @@ std::string ReadTables(ByteSource& source, const std::string& name, std::vector<
         if (result == CsvReader::Result::End) break;
         const std::string where = name + ": line " + std::to_string(reader.Line()) + ": ";
         if (result == CsvReader::Result::Error)
-            return reader.Line() > 0 ? where + reader.ErrorText() : name + ": " + reader.ErrorText();
+            return reader.Line() > 0 ? where + reader.ErrorText()
+                                     : name + ": " + reader.ErrorText();
         const auto& cells = reader.Cells();
         if (Comment(cells) || Blank(cells)) continue;
         if (header) {
@@ -68,14 +70,16 @@ std::string ReadTables(ByteSource& source, const std::string& name, std::vector<
         }
         const std::size_t need = std::max({*machCell, *valueCell, nameCell.value_or(0)});
         if (need >= cells.size()) return where + "too few cells";
-        const std::string_view key = nameCell ? TrimBlanks(cells[*nameCell]) : std::string_view(name);
+        const std::string_view key =
+            nameCell ? TrimBlanks(cells[*nameCell]) : std::string_view(name);
         auto found = byName.find(key);
         if (found == byName.end()) {
             found = byName.emplace(std::string(key), tables.size()).first;
             tables.push_back({std::string(key), {}, {}});
         }
         DragTable& table = tables[found->second];
-        const std::string_view machText = TrimBlanks(cells[*machCell]), valueText = TrimBlanks(cells[*valueCell]);
+        const std::string_view machText = TrimBlanks(cells[*machCell]),
+                               valueText = TrimBlanks(cells[*valueCell]);
         const std::optional<double> mach = ParseNumber(machText);
         if (!mach || !std::isfinite(*mach) || *mach < 0)
             return where + "mach '" + std::string(machText) + "' is not a number at least 0";
@@ -100,11 +104,13 @@ const std::vector<DragTable>& BuiltIn() {
         std::string_view text = kEmbeddedDragText;
         while (!text.empty()) {
             std::size_t next = text.find("\n# SOURCE", 1);
-            const std::string_view part = text.substr(0, next == std::string_view::npos ? text.size() : next + 1);
+            const std::string_view part =
+                text.substr(0, next == std::string_view::npos ? text.size() : next + 1);
             text.remove_prefix(part.size());
             MemorySource source(part);
             std::vector<DragTable> read;
-            if (const std::string error = ReadTables(source, "built-in drag tables", read); !error.empty())
+            if (const std::string error = ReadTables(source, "built-in drag tables", read);
+                !error.empty())
                 throw std::logic_error(error);
             for (DragTable& table : read) all.push_back(std::move(table));
         }
@@ -118,7 +124,8 @@ const std::vector<DragTable>& BuiltIn() {
 double DragTable::At(double m) const {
     if (m <= mach.front()) return cd.front();
     if (m >= mach.back()) return cd.back();
-    const std::size_t i = static_cast<std::size_t>(std::upper_bound(mach.begin(), mach.end(), m) - mach.begin());
+    const std::size_t i =
+        static_cast<std::size_t>(std::upper_bound(mach.begin(), mach.end(), m) - mach.begin());
     const double t = (m - mach[i - 1]) / (mach[i] - mach[i - 1]);
     return cd[i - 1] + t * (cd[i] - cd[i - 1]);
 }
@@ -140,7 +147,8 @@ std::string ReadDragCsv(ByteSource& source, const std::string& name, DragTable& 
     std::vector<DragTable> tables;
     std::string error = ReadTables(source, name, tables);
     if (!error.empty()) return error;
-    if (tables.size() != 1) return name + ": " + std::to_string(tables.size()) + " tables in one file; give one";
+    if (tables.size() != 1)
+        return name + ": " + std::to_string(tables.size()) + " tables in one file; give one";
     table = std::move(tables.front());
     table.name = name;
     return {};

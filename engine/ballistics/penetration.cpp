@@ -38,12 +38,15 @@ double Penetrator::Thickness(const PointSolver& solver, double obliquity, double
     given[Index(Quantity::strike)] = {strike, Unit::metre_per_second};
     const PointResult result = solver.Solve(given);
     if (result.status != Status::solved) return 0;
-    return static_cast<double>(result.value *
-                               ConversionFactor(AnswerUnit(Quantity::thickness, solver.GetSettings()), Unit::metre));
+    return static_cast<double>(
+        result.value *
+        ConversionFactor(AnswerUnit(Quantity::thickness, solver.GetSettings()), Unit::metre));
 }
 
 double Penetrator::Belt(const Impact& impact) const {
-    return Thickness(belt_, BeltObliquity(impact.fall, plates_.beltInclination, plates_.targetAngle), impact.strike);
+    return Thickness(belt_,
+                     BeltObliquity(impact.fall, plates_.beltInclination, plates_.targetAngle),
+                     impact.strike);
 }
 
 double Penetrator::Deck(const Impact& impact) const {
@@ -52,8 +55,8 @@ double Penetrator::Deck(const Impact& impact) const {
 
 Perforation Penetrator::At(const Impact& impact) const { return {Belt(impact), Deck(impact)}; }
 
-ImmuneZone FindImmuneZone(const ImpactCurve& curve, const Penetrator& penetrator, double belt, double deck,
-                          int scanPoints) {
+ImmuneZone FindImmuneZone(const ImpactCurve& curve, const Penetrator& penetrator, double belt,
+                          double deck, int scanPoints) {
     ImmuneZone zone;
     const double first = curve.First(), last = curve.Last();
     if (!std::isfinite(first) || !std::isfinite(last)) {
@@ -70,13 +73,16 @@ ImmuneZone FindImmuneZone(const ImpactCurve& curve, const Penetrator& penetrator
         }
         scan.push_back(*impact);
     }
-    const auto parameter = [&](int i) { return i == scanPoints ? last : first + (last - first) * i / scanPoints; };
+    const auto parameter = [&](int i) {
+        return i == scanPoints ? last : first + (last - first) * i / scanPoints;
+    };
     // For one plate: the impact, among those where it is perforated, that
     // `better` prefers (the longest range for the belt, the shortest for the
     // deck). Between scan points the plate's perforation changes at most at
     // the crossing TOMS 748 finds, and range is monotone along the parameter.
-    const auto extreme = [&](const std::function<double(const Impact&)>& margin,
-                             const std::function<bool(double, double)>& better) -> std::optional<Impact> {
+    const auto extreme =
+        [&](const std::function<double(const Impact&)>& margin,
+            const std::function<bool(double, double)>& better) -> std::optional<Impact> {
         std::optional<Impact> best;
         const auto consider = [&](const Impact& impact) {
             if (!best || better(impact.range, best->range)) best = impact;
@@ -93,11 +99,12 @@ ImmuneZone FindImmuneZone(const ImpactCurve& curve, const Penetrator& penetrator
                 };
                 boost::uintmax_t iterations = 100;
                 const auto [lo, hi] = boost::math::tools::toms748_solve(
-                    f, parameter(i - 1), parameter(i), previous, now, boost::math::tools::eps_tolerance<double>(),
-                    iterations);
+                    f, parameter(i - 1), parameter(i), previous, now,
+                    boost::math::tools::eps_tolerance<double>(), iterations);
                 // Either end of the final bracket on the perforated side.
                 for (const double p : {lo, hi})
-                    if (const auto impact = curve.At(p); impact && margin(*impact) >= 0) consider(*impact);
+                    if (const auto impact = curve.At(p); impact && margin(*impact) >= 0)
+                        consider(*impact);
             }
             previous = now;
         }

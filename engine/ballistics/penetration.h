@@ -64,8 +64,8 @@ struct ZoneLimit {
 };
 
 struct ImmuneZone {
-    ZoneLimit inner;  // the longest range at which the belt is perforated
-    ZoneLimit outer;  // the shortest range at which the deck is perforated
+    ZoneLimit inner;      // the longest range at which the belt is perforated
+    ZoneLimit outer;      // the shortest range at which the deck is perforated
     bool immune = false;  // inner below outer
     std::string error;    // when no zone could be worked out; the rest is then empty
 };
@@ -74,7 +74,7 @@ struct ImmuneZone {
 // `scanPoints` points evenly along its parameter, then TOMS 748 between
 // neighbours where a plate's perforation changes. Striking velocity need not
 // fall with range: every crossing found is kept.
-ImmuneZone FindImmuneZone(const ImpactCurve& curve, const Penetrator& penetrator, double belt, double deck,
-                          int scanPoints = 128);
+ImmuneZone FindImmuneZone(const ImpactCurve& curve, const Penetrator& penetrator, double belt,
+                          double deck, int scanPoints = 128);
 
 }  // namespace demarre::engine::ballistics

@@ -1,9 +1,8 @@
 #include "engine/ballistics/published_table.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <math.h>  // Boost 1.74's pchip calls isnan unqualified
+#include <unistd.h>
 
 #include <array>
 #include <boost/math/interpolators/pchip.hpp>
@@ -23,8 +22,8 @@ constexpr double kPi = 3.141592653589793238462643383279502884;
 
 // The table's columns, in the order of their slots below.
 enum Slot { kRange, kElevation, kElevationMinutes, kFall, kFallMinutes, kTime, kStrike, kSlots };
-constexpr std::array<std::string_view, kSlots> kSlotNames = {"range", "elevation", "elevation", "fall",
-                                                             "fall",  "time",      "strike"};
+constexpr std::array<std::string_view, kSlots> kSlotNames = {
+    "range", "elevation", "elevation", "fall", "fall", "time", "strike"};
 
 // How one column is read: which cell, and the factor to SI units.
 struct ColumnRead {
@@ -35,14 +34,15 @@ struct ColumnRead {
 
 // The slot and factor a header cell names; nothing when it is no column of
 // ours. `error` is set when it is ours but its unit is of the wrong kind.
-std::optional<std::pair<Slot, double>> HeaderSlot(const std::string& cell, RangeUnit rangeUnit, UnitSystem units,
-                                                   std::string& error) {
+std::optional<std::pair<Slot, double>> HeaderSlot(const std::string& cell, RangeUnit rangeUnit,
+                                                  UnitSystem units, std::string& error) {
     for (int s = 0; s < kSlots; ++s) {
         const std::string_view name = kSlotNames[s];
         if (!cell.starts_with(name)) continue;
         if (cell.size() > name.size() && cell[name.size()] != '_') continue;
-        const std::string_view suffix =
-            cell.size() > name.size() ? std::string_view(cell).substr(name.size() + 1) : std::string_view();
+        const std::string_view suffix = cell.size() > name.size()
+                                            ? std::string_view(cell).substr(name.size() + 1)
+                                            : std::string_view();
         const Slot slot = static_cast<Slot>(s);
         const bool minutes = suffix == "min";
         if (slot == kElevationMinutes || slot == kFallMinutes) {
@@ -51,7 +51,8 @@ std::optional<std::pair<Slot, double>> HeaderSlot(const std::string& cell, Range
         }
         if (minutes) continue;
         const auto wrong = [&](std::string_view expected) {
-            error = "column '" + cell + "': " + std::string(name) + " takes " + std::string(expected);
+            error =
+                "column '" + cell + "': " + std::string(name) + " takes " + std::string(expected);
             return std::nullopt;
         };
         switch (slot) {
@@ -65,7 +66,8 @@ std::optional<std::pair<Slot, double>> HeaderSlot(const std::string& cell, Range
             case kFall: {
                 if (suffix.empty()) return std::pair{slot, kPi / 180};
                 const auto unit = UnitByColumnSuffix(suffix);
-                if (!unit || Info(*unit).kind != Kind::angle) return wrong("_deg or _rad (and _min for minutes)");
+                if (!unit || Info(*unit).kind != Kind::angle)
+                    return wrong("_deg or _rad (and _min for minutes)");
                 return std::pair{slot, static_cast<double>(ConversionFactor(*unit, Unit::radian))};
             }
             case kTime:
@@ -75,9 +77,11 @@ std::optional<std::pair<Slot, double>> HeaderSlot(const std::string& cell, Range
                 const auto unit = suffix.empty() ? std::optional(DefaultUnit(Kind::speed, units))
                                                  : UnitByColumnSuffix(suffix);
                 if (!unit || Info(*unit).kind != Kind::speed) return wrong("_m_s or _ft_s");
-                return std::pair{slot, static_cast<double>(ConversionFactor(*unit, Unit::metre_per_second))};
+                return std::pair{
+                    slot, static_cast<double>(ConversionFactor(*unit, Unit::metre_per_second))};
             }
-            default: break;
+            default:
+                break;
         }
     }
     return std::nullopt;
@@ -85,9 +89,11 @@ std::optional<std::pair<Slot, double>> HeaderSlot(const std::string& cell, Range
 
 }  // namespace
 
-void PublishedTable::Interpolant::Build(const std::vector<double>& x, const std::vector<double>& y) {
+void PublishedTable::Interpolant::Build(const std::vector<double>& x,
+                                        const std::vector<double>& y) {
     if (x.size() >= 4) {
-        f_ = boost::math::interpolators::pchip<std::vector<double>>(std::vector<double>(x), std::vector<double>(y));
+        f_ = boost::math::interpolators::pchip<std::vector<double>>(std::vector<double>(x),
+                                                                    std::vector<double>(y));
         return;
     }
     f_ = [x, y](double at) {
@@ -113,9 +119,11 @@ std::string PublishedTable::Read(ByteSource& source, const std::string& name, Ra
         if (result == CsvReader::Result::End) break;
         const std::string where = name + ": line " + std::to_string(reader.Line()) + ": ";
         if (result == CsvReader::Result::Error)
-            return reader.Line() > 0 ? where + reader.ErrorText() : name + ": " + reader.ErrorText();
+            return reader.Line() > 0 ? where + reader.ErrorText()
+                                     : name + ": " + reader.ErrorText();
         const auto& cells = reader.Cells();
-        if ((!cells.empty() && TrimBlanks(cells[0]).starts_with('#')) || (cells.size() == 1 && TrimBlanks(cells[0]).empty()))
+        if ((!cells.empty() && TrimBlanks(cells[0]).starts_with('#')) ||
+            (cells.size() == 1 && TrimBlanks(cells[0]).empty()))
             continue;
         if (header) {
             for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -126,12 +134,14 @@ std::string PublishedTable::Read(ByteSource& source, const std::string& name, Ra
                 if (!slot) continue;
                 ColumnRead& column = columns[slot->first];
                 if (column.cell)
-                    return where + "two " + std::string(kSlotNames[slot->first]) + " columns: '" + column.header +
-                           "' and '" + std::string(cells[i]) + "'";
+                    return where + "two " + std::string(kSlotNames[slot->first]) + " columns: '" +
+                           column.header + "' and '" + std::string(cells[i]) + "'";
                 column = {i, slot->second, std::string(cells[i])};
             }
-            if (!columns[kRange].cell) return where + "no range column (range_m, range_km, range_yd or range_nmi)";
-            for (const auto& [minutes, degrees] : {std::pair{kElevationMinutes, kElevation}, {kFallMinutes, kFall}})
+            if (!columns[kRange].cell)
+                return where + "no range column (range_m, range_km, range_yd or range_nmi)";
+            for (const auto& [minutes, degrees] :
+                 {std::pair{kElevationMinutes, kElevation}, {kFallMinutes, kFall}})
                 if (columns[minutes].cell && !columns[degrees].cell)
                     return where + "column '" + columns[minutes].header + "' without its degrees";
             columns_ = {columns[kElevation].cell.has_value(), columns[kFall].cell.has_value(),
@@ -147,7 +157,8 @@ std::string PublishedTable::Read(ByteSource& source, const std::string& name, Ra
             const std::string_view text = TrimBlanks(cells[*column.cell]);
             const std::optional<double> number = ParseNumber(text);
             if (!number || !std::isfinite(*number) || *number < 0)
-                return where + column.header + " '" + std::string(text) + "' is not a number at least 0";
+                return where + column.header + " '" + std::string(text) +
+                       "' is not a number at least 0";
             row[s] = *number * column.factor;
         }
         const double range = row[kRange];
@@ -172,7 +183,8 @@ std::string PublishedTable::Read(ByteSource& source, const std::string& name, Ra
     return {};
 }
 
-std::string PublishedTable::ReadFile(const std::string& path, RangeUnit rangeUnit, UnitSystem units) {
+std::string PublishedTable::ReadFile(const std::string& path, RangeUnit rangeUnit,
+                                     UnitSystem units) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return "cannot open " + path + ": " + std::strerror(errno);
     FdSource source(fd);
@@ -189,7 +201,9 @@ Impact PublishedTable::Row(std::size_t i) const {
 
 std::optional<Impact> PublishedTable::At(double range) const {
     if (range_.empty() || !(range >= range_.front() && range <= range_.back())) return std::nullopt;
-    const auto value = [&](bool present, const Interpolant& f) { return present ? f(range) : kNaN; };
+    const auto value = [&](bool present, const Interpolant& f) {
+        return present ? f(range) : kNaN;
+    };
     return Impact{value(columns_.elevation, elevationAt_), range, value(columns_.time, timeAt_),
                   value(columns_.strike, strikeAt_), value(columns_.fall, fallAt_)};
 }

@@ -38,7 +38,8 @@ class PublishedTable final : public ImpactCurve {
 public:
     // Reads the table; empty when read, otherwise why not, starting with
     // `name` ("table.csv: line 5: range 12000 yd does not increase ...").
-    std::string Read(ByteSource& source, const std::string& name, RangeUnit rangeUnit, UnitSystem units);
+    std::string Read(ByteSource& source, const std::string& name, RangeUnit rangeUnit,
+                     UnitSystem units);
     std::string ReadFile(const std::string& path, RangeUnit rangeUnit, UnitSystem units);
 
     const PublishedColumns& Columns() const { return columns_; }

@@ -29,8 +29,8 @@ double Root(F f, double a, double b, double fa, double fb) {
     if (fa == 0) return a;
     if (fb == 0) return b;
     boost::uintmax_t iterations = 100;
-    const auto [lo, hi] =
-        boost::math::tools::toms748_solve(f, a, b, fa, fb, boost::math::tools::eps_tolerance<double>(), iterations);
+    const auto [lo, hi] = boost::math::tools::toms748_solve(
+        f, a, b, fa, fb, boost::math::tools::eps_tolerance<double>(), iterations);
     return (lo + hi) / 2;
 }
 
@@ -43,7 +43,9 @@ public:
         return branch_ == Branch::low ? kLowestElevation : MaximumElevation();
     }
     double Last() const override { return branch_ == Branch::low ? MaximumElevation() : kPi / 2; }
-    std::optional<Impact> At(double elevation) const override { return model_.AtElevation(elevation); }
+    std::optional<Impact> At(double elevation) const override {
+        return model_.AtElevation(elevation);
+    }
 
 private:
     double MaximumElevation() const {
@@ -59,7 +61,9 @@ RangeModel::RangeModel(const Gun& gun) : trajectory_(gun) {
     curves_[1] = std::make_unique<BranchCurve>(*this, Branch::high);
 }
 
-std::optional<Impact> RangeModel::AtElevation(double elevation) const { return trajectory_.Fly(elevation); }
+std::optional<Impact> RangeModel::AtElevation(double elevation) const {
+    return trajectory_.Fly(elevation);
+}
 
 std::optional<Impact> RangeModel::Maximum() const {
     if (maximumDone_) return maximum_;
@@ -78,8 +82,8 @@ std::optional<Impact> RangeModel::Maximum() const {
     };
     boost::uintmax_t iterations = 100;
     const auto [elevation, range] = boost::math::tools::brent_find_minima(
-        negativeRange, std::max(kLowestElevation, best - kCoarseStep), std::min(kPi / 2, best + kCoarseStep),
-        std::numeric_limits<double>::digits / 2, iterations);
+        negativeRange, std::max(kLowestElevation, best - kCoarseStep),
+        std::min(kPi / 2, best + kCoarseStep), std::numeric_limits<double>::digits / 2, iterations);
     (void)range;
     if (landed) maximum_ = AtElevation(elevation);
     return maximum_;
@@ -93,10 +97,12 @@ const std::vector<Impact>& RangeModel::Scan(Branch branch) const {
     const double first = branch == Branch::low ? kLowestElevation : maximum->elevation;
     const double last = branch == Branch::low ? maximum->elevation : kPi / 2;
     for (int i = 0; i <= kScanSteps; ++i) {
-        const double e = i == 0 ? first : i == kScanSteps ? last : first + (last - first) * i / kScanSteps;
+        const double e = i == 0            ? first
+                         : i == kScanSteps ? last
+                                           : first + (last - first) * i / kScanSteps;
         const auto impact = i == kScanSteps && branch == Branch::low ? maximum
-                            : i == 0 && branch == Branch::high     ? maximum
-                                                                   : AtElevation(e);
+                            : i == 0 && branch == Branch::high       ? maximum
+                                                                     : AtElevation(e);
         if (!impact) {
             scan.clear();
             return scan;
@@ -134,11 +140,14 @@ std::vector<Impact> ImpactsAlong(const ImpactCurve& curve, int points) {
     std::vector<Impact> impacts;
     const double first = curve.First(), last = curve.Last();
     for (int i = 0; i <= points; ++i)
-        if (const auto impact = curve.At(first + (last - first) * i / points)) impacts.push_back(*impact);
+        if (const auto impact = curve.At(first + (last - first) * i / points))
+            impacts.push_back(*impact);
     return impacts;
 }
 
-const ImpactCurve& RangeModel::Curve(Branch branch) const { return *curves_[branch == Branch::low ? 0 : 1]; }
+const ImpactCurve& RangeModel::Curve(Branch branch) const {
+    return *curves_[branch == Branch::low ? 0 : 1];
+}
 
 namespace {
 
@@ -168,11 +177,14 @@ double Miss(Gun gun, const MatchPoint& point, double logFactor) {
 std::string PointText(const MatchPoint& point) {
     switch (point.kind) {
         case MatchPoint::Kind::rangeAtElevation:
-            return "a range of " + SixDigits(point.value) + " m at " + SixDigits(point.at * 180 / kPi) + " deg";
+            return "a range of " + SixDigits(point.value) + " m at " +
+                   SixDigits(point.at * 180 / kPi) + " deg";
         case MatchPoint::Kind::strikeAtRange:
-            return "a striking velocity of " + SixDigits(point.value) + " m/s at " + SixDigits(point.at) + " m";
+            return "a striking velocity of " + SixDigits(point.value) + " m/s at " +
+                   SixDigits(point.at) + " m";
         case MatchPoint::Kind::timeAtRange:
-            return "a time of flight of " + SixDigits(point.value) + " s at " + SixDigits(point.at) + " m";
+            return "a time of flight of " + SixDigits(point.value) + " s at " +
+                   SixDigits(point.at) + " m";
     }
     return {};
 }
@@ -181,7 +193,8 @@ std::string PointText(const MatchPoint& point) {
 
 FormFactorFit FitFormFactor(const Gun& gun, const MatchPoint& point) {
     FormFactorFit fit;
-    if (!(point.at > 0) || !(point.value > 0) || !std::isfinite(point.at) || !std::isfinite(point.value) ||
+    if (!(point.at > 0) || !(point.value > 0) || !std::isfinite(point.at) ||
+        !std::isfinite(point.value) ||
         (point.kind == MatchPoint::Kind::rangeAtElevation && !(point.at <= kPi / 2))) {
         fit.error = "match: " + PointText(point) + " cannot be matched (values must be positive)";
         return fit;
@@ -195,9 +208,11 @@ FormFactorFit FitFormFactor(const Gun& gun, const MatchPoint& point) {
     }
     const double logFactor = Root(miss, lo, hi, missLo, missHi);
     // A step in the figure (a range just out of reach) is no match.
-    const double left = miss(std::nextafter(logFactor, lo)), right = miss(std::nextafter(logFactor, hi));
+    const double left = miss(std::nextafter(logFactor, lo)),
+                 right = miss(std::nextafter(logFactor, hi));
     if (std::abs(right - left) > 1e-6 * point.value) {
-        fit.error = "match: no form factor gives " + PointText(point) + " (it lies beyond the maximum range)";
+        fit.error = "match: no form factor gives " + PointText(point) +
+                    " (it lies beyond the maximum range)";
         return fit;
     }
     fit.formFactor = FormFactorCurve{{0.0}, {std::exp(logFactor)}};
@@ -210,11 +225,13 @@ FormFactorFit FitFormFactorCurve(const Gun& gun, std::vector<MatchPoint> points)
         fit.error = "match: no rows";
         return fit;
     }
-    std::sort(points.begin(), points.end(), [](const MatchPoint& a, const MatchPoint& b) { return a.at < b.at; });
+    std::sort(points.begin(), points.end(),
+              [](const MatchPoint& a, const MatchPoint& b) { return a.at < b.at; });
     FormFactorCurve curve{{}, {}};
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (i > 0 && !(points[i].at > points[i - 1].at)) {
-            fit.error = "match: two rows at the elevation " + SixDigits(points[i].at * 180 / kPi) + " deg";
+            fit.error =
+                "match: two rows at the elevation " + SixDigits(points[i].at * 180 / kPi) + " deg";
             return fit;
         }
         FormFactorFit one = FitFormFactor(gun, points[i]);

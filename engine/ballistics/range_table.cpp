@@ -17,40 +17,49 @@ bool PositiveFinite(double x) { return std::isfinite(x) && x > 0; }
 }  // namespace
 
 std::string ApplyDrag(const DragSpec& spec, Gun& gun) {
-    const int given = spec.formFactor.has_value() + spec.ballisticCoefficient.has_value() + spec.constantCd.has_value();
-    if (given > 1) return "drag: give one of a form factor, a ballistic coefficient and a constant drag coefficient";
+    const int given = spec.formFactor.has_value() + spec.ballisticCoefficient.has_value() +
+                      spec.constantCd.has_value();
+    if (given > 1)
+        return "drag: give one of a form factor, a ballistic coefficient and a constant drag "
+               "coefficient";
     if (spec.constantCd) {
         if (!std::isfinite(*spec.constantCd) || *spec.constantCd < 0)
-            return "drag coefficient must be at least 0 and finite (got " + ShortestDecimal(*spec.constantCd) + ")";
+            return "drag coefficient must be at least 0 and finite (got " +
+                   ShortestDecimal(*spec.constantCd) + ")";
         if (!spec.table.empty()) return "drag: a constant drag coefficient takes no table";
         gun.drag = ConstantDrag(*spec.constantCd);
         gun.formFactor = {};
         return {};
     }
-    if (spec.table.empty()) return "drag: no table (G1, G2, G5, G6, G7, G8, GI, GS, 1938, 1940, KD1, KD2, KD6, "
-                                   "KD7, KD8 or a CSV file of mach,cd)";
+    if (spec.table.empty())
+        return "drag: no table (G1, G2, G5, G6, G7, G8, GI, GS, 1938, 1940, KD1, KD2, KD6, "
+               "KD7, KD8 or a CSV file of mach,cd)";
     if (const DragTable* table = FindDragTable(spec.table)) {
         gun.drag = *table;
     } else if (LowerAscii(spec.table).ends_with(".csv")) {
         DragTable table;
-        if (std::string error = ReadDragCsvFile(spec.table, table); !error.empty()) return "drag: " + error;
+        if (std::string error = ReadDragCsvFile(spec.table, table); !error.empty())
+            return "drag: " + error;
         gun.drag = std::move(table);
     } else {
         std::string names;
-        for (const std::string& name : DragTableNames()) names += (names.empty() ? "" : ", ") + name;
+        for (const std::string& name : DragTableNames())
+            names += (names.empty() ? "" : ", ") + name;
         return "drag: unknown table '" + spec.table + "' (" + names + " or a CSV file of mach,cd)";
     }
     double factor = 1;
     if (spec.formFactor) {
         if (!PositiveFinite(*spec.formFactor))
-            return "form factor must be positive and finite (got " + ShortestDecimal(*spec.formFactor) + ")";
+            return "form factor must be positive and finite (got " +
+                   ShortestDecimal(*spec.formFactor) + ")";
         factor = *spec.formFactor;
     }
     if (spec.ballisticCoefficient) {
         if (!PositiveFinite(*spec.ballisticCoefficient))
             return "ballistic coefficient must be positive and finite (got " +
                    ShortestDecimal(*spec.ballisticCoefficient) + " lb/in²)";
-        factor = FormFactorOfBallisticCoefficient(*spec.ballisticCoefficient, gun.mass, gun.diameter);
+        factor =
+            FormFactorOfBallisticCoefficient(*spec.ballisticCoefficient, gun.mass, gun.diameter);
     }
     gun.formFactor = {{0.0}, {factor}};
     return {};
@@ -76,19 +85,22 @@ std::string RangeText(double metres, RangeUnit unit) {
 ImpactSource::ImpactSource(const Gun& gun, Branch branch)
     : model_(std::make_shared<const RangeModel>(gun)), branch_(branch) {}
 
-ImpactSource::ImpactSource(std::shared_ptr<const PublishedTable> table) : table_(std::move(table)) {}
+ImpactSource::ImpactSource(std::shared_ptr<const PublishedTable> table)
+    : table_(std::move(table)) {}
 
-std::optional<Impact> ImpactSource::AtRange(double range, RangeUnit unit, std::string& error) const {
+std::optional<Impact> ImpactSource::AtRange(double range, RangeUnit unit,
+                                            std::string& error) const {
     if (!PositiveFinite(range)) {
-        error = "range must be positive and finite (got " + ShortestDecimal(range / Metres(unit)) + " " +
-                std::string(Symbol(unit)) + ")";
+        error = "range must be positive and finite (got " + ShortestDecimal(range / Metres(unit)) +
+                " " + std::string(Symbol(unit)) + ")";
         return std::nullopt;
     }
     if (table_) {
         const auto impact = table_->At(range);
         if (!impact)
             error = "range " + RangeText(range, unit) + " lies outside the table (" +
-                    RangeText(table_->FirstRange(), unit) + " to " + RangeText(table_->LastRange(), unit) + ")";
+                    RangeText(table_->FirstRange(), unit) + " to " +
+                    RangeText(table_->LastRange(), unit) + ")";
         return impact;
     }
     const double maximum = MaximumRange();
@@ -97,7 +109,8 @@ std::optional<Impact> ImpactSource::AtRange(double range, RangeUnit unit, std::s
         return std::nullopt;
     }
     if (range > maximum) {
-        error = "range " + RangeText(range, unit) + " is past the maximum range, " + RangeText(maximum, unit);
+        error = "range " + RangeText(range, unit) + " is past the maximum range, " +
+                RangeText(maximum, unit);
         return std::nullopt;
     }
     const auto impact = model_->AtRange(range, branch_);
@@ -111,12 +124,14 @@ std::optional<Impact> ImpactSource::AtElevation(double elevation, std::string& e
         return std::nullopt;
     }
     if (!(elevation > 0 && elevation <= kPi / 2)) {
-        error = "elevation must be above 0 and at most 90 deg (got " + ShortestDecimal(elevation * 180 / kPi) +
-                " deg)";
+        error = "elevation must be above 0 and at most 90 deg (got " +
+                ShortestDecimal(elevation * 180 / kPi) + " deg)";
         return std::nullopt;
     }
     const auto impact = model_->AtElevation(elevation);
-    if (!impact) error = "elevation " + ShortestDecimal(elevation * 180 / kPi) + " deg: the shell does not come down";
+    if (!impact)
+        error = "elevation " + ShortestDecimal(elevation * 180 / kPi) +
+                " deg: the shell does not come down";
     return impact;
 }
 

@@ -32,11 +32,14 @@ std::optional<RangeUnit> RangeUnitBySymbol(std::string_view symbol) {
 std::optional<double> ParseRange(std::string_view text, RangeUnit defaultUnit, std::string& error) {
     // The number as the general values read it; the unit from this table.
     std::size_t end = 0;
-    while (end < text.size() && (std::string_view("+-.0123456789eE").find(text[end]) != std::string_view::npos))
+    while (end < text.size() &&
+           (std::string_view("+-.0123456789eE").find(text[end]) != std::string_view::npos))
         ++end;
     // "5e" is a number followed by a unit that starts with "e": give back the "e".
-    while (end > 0 && (text[end - 1] == 'e' || text[end - 1] == 'E' || text[end - 1] == '+' ||
-                       text[end - 1] == '-') && !ParseNumber(text.substr(0, end)))
+    while (end > 0 &&
+           (text[end - 1] == 'e' || text[end - 1] == 'E' || text[end - 1] == '+' ||
+            text[end - 1] == '-') &&
+           !ParseNumber(text.substr(0, end)))
         --end;
     const std::optional<double> number = ParseNumber(text.substr(0, end));
     if (!number) {

@@ -12,8 +12,8 @@ namespace demarre::engine::ballistics {
 
 enum class RangeUnit { metre, kilometre, yard, nautical_mile };
 
-std::string_view Symbol(RangeUnit unit);   // "m", "km", "yd", "nmi"
-double Metres(RangeUnit unit);             // the unit's size in metres
+std::string_view Symbol(RangeUnit unit);  // "m", "km", "yd", "nmi"
+double Metres(RangeUnit unit);            // the unit's size in metres
 std::optional<RangeUnit> RangeUnitBySymbol(std::string_view symbol);
 
 // A range ("19600 yd", "19600yd", "19600" in `defaultUnit`) in metres;

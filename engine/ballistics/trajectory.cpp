@@ -24,7 +24,9 @@ bool PositiveFinite(double x) { return std::isfinite(x) && x > 0; }
 
 }  // namespace
 
-std::string_view Name(GravityLaw law) { return law == GravityLaw::constant ? "constant" : "height"; }
+std::string_view Name(GravityLaw law) {
+    return law == GravityLaw::constant ? "constant" : "height";
+}
 
 std::optional<GravityLaw> GravityLawByName(std::string_view name) {
     if (name == "constant") return GravityLaw::constant;
@@ -48,28 +50,34 @@ std::string CheckGun(const Gun& gun) {
     };
     if (!PositiveFinite(gun.diameter)) return fault("diameter", gun.diameter, "m");
     if (!PositiveFinite(gun.mass)) return fault("weight", gun.mass, "kg");
-    if (!PositiveFinite(gun.muzzleVelocity)) return fault("muzzle velocity", gun.muzzleVelocity, "m/s");
+    if (!PositiveFinite(gun.muzzleVelocity))
+        return fault("muzzle velocity", gun.muzzleVelocity, "m/s");
     for (const double factor : gun.formFactor.factors)
         if (!PositiveFinite(factor)) return fault("form factor", factor, "");
-    if (gun.formFactor.elevations.size() != gun.formFactor.factors.size() || gun.formFactor.factors.empty())
+    if (gun.formFactor.elevations.size() != gun.formFactor.factors.size() ||
+        gun.formFactor.factors.empty())
         return "form factor: one elevation per factor";
     for (std::size_t i = 1; i < gun.formFactor.elevations.size(); ++i)
         if (!(gun.formFactor.elevations[i] > gun.formFactor.elevations[i - 1]))
             return "form factor: the elevations must increase";
-    if (gun.drag.mach.empty() || gun.drag.mach.size() != gun.drag.cd.size()) return "drag: an empty table";
+    if (gun.drag.mach.empty() || gun.drag.mach.size() != gun.drag.cd.size())
+        return "drag: an empty table";
     if (!PositiveFinite(gun.tolerance)) return fault("tolerance", gun.tolerance, "");
     return CheckAtmosphere(gun.atmosphere);
 }
 
 Trajectory::Trajectory(const Gun& gun)
-    : gun_(gun), air_(gun.atmosphere), dragScale_(kPi / 8 * gun.diameter * gun.diameter / gun.mass) {}
+    : gun_(gun),
+      air_(gun.atmosphere),
+      dragScale_(kPi / 8 * gun.diameter * gun.diameter / gun.mass) {}
 
 std::optional<Impact> Trajectory::Fly(double elevation, double targetHeight) const {
     return Fly(elevation, targetHeight, 0, {});
 }
 
-std::optional<Impact> Trajectory::Fly(double elevation, double targetHeight, double interval,
-                                      const std::function<void(const TrajectoryPoint&)>& onPoint) const {
+std::optional<Impact> Trajectory::Fly(
+    double elevation, double targetHeight, double interval,
+    const std::function<void(const TrajectoryPoint&)>& onPoint) const {
     namespace odeint = boost::numeric::odeint;
     const double scale = dragScale_ * gun_.formFactor.At(elevation);
     const bool heightGravity = gun_.gravity == GravityLaw::height;
@@ -80,7 +88,8 @@ std::optional<Impact> Trajectory::Fly(double elevation, double targetHeight, dou
         const double g = heightGravity ? kG0 - kGravityGradient * s[1] : kG0;
         ds = {s[2], s[3], -k * s[2], -g - k * s[3]};
     };
-    auto stepper = odeint::make_dense_output(gun_.tolerance, gun_.tolerance, odeint::runge_kutta_dopri5<State>());
+    auto stepper = odeint::make_dense_output(gun_.tolerance, gun_.tolerance,
+                                             odeint::runge_kutta_dopri5<State>());
     const double v0 = gun_.muzzleVelocity;
     // cos(π/2) is not 0 in doubles: a vertical shot must come down where it left.
     const double cosine = elevation >= kPi / 2 ? 0.0 : std::cos(elevation);
@@ -115,7 +124,8 @@ std::optional<Impact> Trajectory::Fly(double elevation, double targetHeight, dou
         if (crossed) {
             stepper.calc_state(tEnd, at);
             if (onPoint) emit(tEnd, at);
-            return Impact{elevation, at[0], tEnd, std::hypot(at[2], at[3]), std::atan2(-at[3], at[2])};
+            return Impact{elevation, at[0], tEnd, std::hypot(at[2], at[3]),
+                          std::atan2(-at[3], at[2])};
         }
         // Coming down below the target height without crossing it: never reached.
         if (after[3] < 0 && after[1] <= targetHeight) return std::nullopt;

@@ -1,8 +1,8 @@
 #include "engine/core/check.h"
 
-#include "engine/core/range_warnings.h"
-
 #include <utility>
+
+#include "engine/core/range_warnings.h"
 
 namespace demarre::engine {
 
@@ -17,16 +17,19 @@ CheckOutcome Check(const Problem& problem, const Settings& settings) {
     // thickness perforated, the thickness solved from the other five.
     const PointResult needed = PointSolver(settings, Quantity::strike).Solve(given);
     const PointResult thickness = PointSolver(settings, Quantity::thickness).Solve(given);
-    for (const auto& [r, unknown] : {std::pair{needed, Quantity::strike}, std::pair{thickness, Quantity::thickness}}) {
+    for (const auto& [r, unknown] :
+         {std::pair{needed, Quantity::strike}, std::pair{thickness, Quantity::thickness}}) {
         if (r.status == Status::solved) continue;
         c.error = OutcomeMessage(r, unknown, given);
         if (r.status == Status::invalid) c.field = r.field;
         return c;
     }
-    c.strike = static_cast<double>(given[Index(Quantity::strike)].number *
-                                   ConversionFactor(given[Index(Quantity::strike)].unit, c.strikeUnit));
+    c.strike =
+        static_cast<double>(given[Index(Quantity::strike)].number *
+                            ConversionFactor(given[Index(Quantity::strike)].unit, c.strikeUnit));
     const double thicknessGiven = static_cast<double>(
-        given[Index(Quantity::thickness)].number * ConversionFactor(given[Index(Quantity::thickness)].unit, c.thicknessUnit));
+        given[Index(Quantity::thickness)].number *
+        ConversionFactor(given[Index(Quantity::thickness)].unit, c.thicknessUnit));
     c.strikeNeeded = needed.value;
     c.relativeDifference = (c.strike - c.strikeNeeded) / c.strikeNeeded;
     c.perforated = c.strike >= c.strikeNeeded;
@@ -43,14 +46,18 @@ std::vector<std::string> CheckLines(const CheckOutcome& c, std::optional<int> di
     };
     std::vector<std::string> lines;
     lines.push_back("strike given V = " + number(c.strike, c.strikeUnit));
-    lines.push_back("strike needed K·d^D·b^B/(m^M·cos^A θ) = " + number(c.strikeNeeded, c.strikeUnit));
-    lines.push_back("relative difference " + FormatNumber(c.relativeDifference, digits.value_or(6)));
+    lines.push_back("strike needed K·d^D·b^B/(m^M·cos^A θ) = " +
+                    number(c.strikeNeeded, c.strikeUnit));
+    lines.push_back("relative difference " +
+                    FormatNumber(c.relativeDifference, digits.value_or(6)));
     if (c.perforated)
-        lines.push_back("perforated, with " + number(c.thicknessMargin, c.thicknessUnit) + " of thickness and " +
-                        number(c.strikeMargin, c.strikeUnit) + " of velocity to spare");
+        lines.push_back("perforated, with " + number(c.thicknessMargin, c.thicknessUnit) +
+                        " of thickness and " + number(c.strikeMargin, c.strikeUnit) +
+                        " of velocity to spare");
     else
         lines.push_back("not perforated: " + number(-c.thicknessMargin, c.thicknessUnit) +
-                        " of thickness too many, " + number(-c.strikeMargin, c.strikeUnit) + " of velocity short");
+                        " of thickness too many, " + number(-c.strikeMargin, c.strikeUnit) +
+                        " of velocity short");
     return lines;
 }
 

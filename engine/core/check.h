@@ -14,19 +14,19 @@
 namespace demarre::engine {
 
 struct CheckOutcome {
-    std::string error;                    // an invalid value; empty otherwise
-    std::optional<Quantity> field;        // which, for an invalid value
+    std::string error;              // an invalid value; empty otherwise
+    std::optional<Quantity> field;  // which, for an invalid value
     // In the answer units of the settings.
-    double strike = 0;                    // V given: the left-hand side
-    double strikeNeeded = 0;              // the right-hand side
-    double relativeDifference = 0;        // (strike − strikeNeeded) / strikeNeeded
-    bool perforated = false;              // strike ≥ strikeNeeded
-    double thicknessPerforated = 0;       // the thickness the given strike perforates
-    double thicknessMargin = 0;           // thicknessPerforated − thickness given
-    double strikeMargin = 0;              // strike − strikeNeeded
+    double strike = 0;               // V given: the left-hand side
+    double strikeNeeded = 0;         // the right-hand side
+    double relativeDifference = 0;   // (strike − strikeNeeded) / strikeNeeded
+    bool perforated = false;         // strike ≥ strikeNeeded
+    double thicknessPerforated = 0;  // the thickness the given strike perforates
+    double thicknessMargin = 0;      // thicknessPerforated − thickness given
+    double strikeMargin = 0;         // strike − strikeNeeded
     Unit thicknessUnit = Unit::millimetre;
     Unit strikeUnit = Unit::metre_per_second;
-    std::vector<std::string> warnings;    // classic-range warnings
+    std::vector<std::string> warnings;  // classic-range warnings
     bool Ok() const { return error.empty(); }
 };
 

@@ -31,9 +31,11 @@ std::string LowerAscii(std::string_view text) {
 std::optional<ColumnName> ReadColumnName(std::string_view cell, UnitSystem units) {
     cell = TrimBlanks(cell);
     for (const QuantityInfo& info : kQuantities) {
-        if (cell.size() < info.name.size() || !SameIgnoringCase(cell.substr(0, info.name.size()), info.name))
+        if (cell.size() < info.name.size() ||
+            !SameIgnoringCase(cell.substr(0, info.name.size()), info.name))
             continue;
-        if (cell.size() == info.name.size()) return ColumnName{info.quantity, DefaultUnit(info.kind, units)};
+        if (cell.size() == info.name.size())
+            return ColumnName{info.quantity, DefaultUnit(info.kind, units)};
         if (cell[info.name.size()] != '_') continue;
         std::string suffix(cell.substr(info.name.size() + 1));
         for (char& ch : suffix)

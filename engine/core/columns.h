@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "quantity/quantities.h"
 #include "engine/core/units.h"
+#include "quantity/quantities.h"
 
 namespace demarre::engine {
 

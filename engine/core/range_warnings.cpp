@@ -15,7 +15,8 @@ ClassicRanges::ClassicRanges(const Settings& settings) : settings_(settings) {
         }
         const long double factor =
             ConversionFactor(DefaultUnit(info.kind, UnitSystem::metric), AnswerUnit(q, settings));
-        limits_[Index(q)] = std::array<long double, 2>{info.classicMin * factor, info.classicMax * factor};
+        limits_[Index(q)] =
+            std::array<long double, 2>{info.classicMin * factor, info.classicMax * factor};
         for (int u = 0; u < kUnitCount; ++u)
             toClassic_[Index(q)][u] =
                 ConversionFactor(static_cast<Unit>(u), DefaultUnit(info.kind, UnitSystem::metric));
@@ -30,7 +31,8 @@ bool ClassicRanges::Outside(Quantity q, const Measure& m) const {
     // the others in the classic units, where their limits are exact.
     // A value that fails its physical check is invalid, not an extrapolation.
     if (!(m.number >= 0 && m.number <= std::numeric_limits<double>::max())) return false;
-    if (info.kind == Kind::factor) return m.number > 0 && !(m.number >= (*limits)[0] && m.number <= (*limits)[1]);
+    if (info.kind == Kind::factor)
+        return m.number > 0 && !(m.number >= (*limits)[0] && m.number <= (*limits)[1]);
     const long double value = m.number * toClassic_[Index(q)][static_cast<int>(m.unit)];
     if (info.kind == Kind::angle ? !(value < 90) : !(value > 0)) return false;
     return !(value >= info.classicMin && value <= info.classicMax);
@@ -48,7 +50,8 @@ std::string ClassicRanges::Warning(Quantity q, const Measure& m) const {
     if (!Outside(q, m)) return {};
     const QuantityInfo& info = Info(q);
     const Unit unit = AnswerUnit(q, settings_);
-    const long double value = unit == Unit::none ? m.number : m.number * ConversionFactor(m.unit, unit);
+    const long double value =
+        unit == Unit::none ? m.number : m.number * ConversionFactor(m.unit, unit);
     std::string text = std::string(info.name) + " " + SixDigits(value);
     if (unit != Unit::none) text.append(" ").append(Info(unit).symbol);
     if (info.kind != Kind::factor)
@@ -61,14 +64,17 @@ std::string ClassicRanges::Warning(Quantity q, const Measure& m) const {
            " of an imperial K (the classic 2000 to 3000 of a metric K): an extrapolation";
 }
 
-std::vector<std::string> ClassicRanges::Warnings(const std::array<Measure, kQuantityCount>& values) const {
+std::vector<std::string> ClassicRanges::Warnings(
+    const std::array<Measure, kQuantityCount>& values) const {
     std::vector<std::string> warnings;
     for (const Quantity q : kAllQuantities)
-        if (std::string w = Warning(q, values[Index(q)]); !w.empty()) warnings.push_back(std::move(w));
+        if (std::string w = Warning(q, values[Index(q)]); !w.empty())
+            warnings.push_back(std::move(w));
     return warnings;
 }
 
-void ClassicRanges::AppendNotes(const std::array<bool, kQuantityCount>& outside, std::string& out) const {
+void ClassicRanges::AppendNotes(const std::array<bool, kQuantityCount>& outside,
+                                std::string& out) const {
     bool first = true;
     for (const Quantity q : kAllQuantities) {
         if (!outside[Index(q)]) continue;
@@ -82,15 +88,18 @@ namespace {
 
 bool SameSettings(const Settings& a, const Settings& b) {
     return a.units == b.units && a.kConvention == b.kConvention &&
-           a.exponents.diameter == b.exponents.diameter && a.exponents.thickness == b.exponents.thickness &&
-           a.exponents.weight == b.exponents.weight && a.exponents.obliquity == b.exponents.obliquity;
+           a.exponents.diameter == b.exponents.diameter &&
+           a.exponents.thickness == b.exponents.thickness &&
+           a.exponents.weight == b.exponents.weight &&
+           a.exponents.obliquity == b.exponents.obliquity;
 }
 
 }  // namespace
 
 const ClassicRanges& ClassicRangesFor(const Settings& settings) {
     thread_local std::optional<std::pair<Settings, ClassicRanges>> last;
-    if (!last || !SameSettings(last->first, settings)) last.emplace(settings, ClassicRanges(settings));
+    if (!last || !SameSettings(last->first, settings))
+        last.emplace(settings, ClassicRanges(settings));
     return last->second;
 }
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/core/k_convention.h"
-#include "quantity/quantities.h"
 #include "engine/core/relation.h"
 #include "engine/core/units.h"
+#include "quantity/quantities.h"
 
 namespace demarre::engine {
 

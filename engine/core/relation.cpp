@@ -64,8 +64,9 @@ public:
         const bool negative = std::signbit(argument);
         // The hash only picks the set, whose slots compare the whole key:
         // the argument rounded to double tells all but near neighbours apart.
-        const std::uint64_t hash = (DoubleBits(static_cast<double>(argument)) ^ DoubleBits(exponent)) *
-                                   0x9E3779B97F4A7C15ull;
+        const std::uint64_t hash =
+            (DoubleBits(static_cast<double>(argument)) ^ DoubleBits(exponent)) *
+            0x9E3779B97F4A7C15ull;
         Set& set = sets_[hash >> (64 - kSetBits)];
         if (set.slots[0].Holds(argument, exponent, negative)) return ++hits_, set.slots[0].value;
         if (set.slots[1].Holds(argument, exponent, negative)) return ++hits_, set.slots[1].value;
@@ -139,12 +140,13 @@ std::string Number(const Measure& measure) {
 
 // "the weight term m^M (weight 3.14 kg, M = 1e+308) does not fit a double"
 std::string TermMessage(Quantity quantity, const Measure& measure) {
-    const char* term = quantity == Quantity::diameter ? "d^D"
+    const char* term = quantity == Quantity::diameter    ? "d^D"
                        : quantity == Quantity::thickness ? "b^B"
-                       : quantity == Quantity::weight ? "m^M"
-                                                        : "cos^A θ";
-    return "the " + std::string(Info(quantity).name) + " term " + term + " (" + std::string(Info(quantity).name) +
-           " " + Number(measure) + ") does not fit a double: the exponents are too large";
+                       : quantity == Quantity::weight    ? "m^M"
+                                                         : "cos^A θ";
+    return "the " + std::string(Info(quantity).name) + " term " + term + " (" +
+           std::string(Info(quantity).name) + " " + Number(measure) +
+           ") does not fit a double: the exponents are too large";
 }
 
 }  // namespace
@@ -154,9 +156,10 @@ bool Exponents::IsClassic() const {
 }
 
 std::string CheckExponents(const Exponents& e) {
-    const std::array<std::pair<const char*, double>, 4> all = {
-        {{"diameter", e.diameter}, {"thickness", e.thickness}, {"weight", e.weight},
-         {"obliquity", e.obliquity}}};
+    const std::array<std::pair<const char*, double>, 4> all = {{{"diameter", e.diameter},
+                                                                {"thickness", e.thickness},
+                                                                {"weight", e.weight},
+                                                                {"obliquity", e.obliquity}}};
     for (const auto& [name, value] : all)
         if (!PositiveFinite(value))
             return std::string("the ") + name + " exponent must be positive and finite (got " +
@@ -170,7 +173,8 @@ Unit AnswerUnit(Quantity quantity, const Settings& settings) {
 
 std::string_view PhysicalFault(Quantity quantity, const Measure& measure) {
     // Only an angle's bounds are in a unit of their own (degrees).
-    const Extended toDegrees = quantity == Quantity::angle ? ConversionFactor(measure.unit, Unit::degree) : 1;
+    const Extended toDegrees =
+        quantity == Quantity::angle ? ConversionFactor(measure.unit, Unit::degree) : 1;
     if (Physical(quantity, measure.number, toDegrees)) return "";
     return quantity == Quantity::angle ? "must be at least 0° and below 90°"
                                        : "must be positive and finite";
@@ -184,13 +188,16 @@ std::string InvalidMessage(Quantity quantity, const Measure& measure) {
 std::string OutcomeMessage(const PointResult& result, Quantity unknown,
                            const std::array<Measure, kQuantityCount>& given) {
     switch (result.status) {
-        case Status::solved: return {};
-        case Status::invalid: return InvalidMessage(result.field, given[Index(result.field)]);
+        case Status::solved:
+            return {};
+        case Status::invalid:
+            return InvalidMessage(result.field, given[Index(result.field)]);
         case Status::no_angle:
             return "no angle: the plate is not perforated even at 0°";
         case Status::unbounded:
             return "the " + std::string(Info(unknown).name) + " solved does not fit a double";
-        case Status::term_unbounded: return TermMessage(result.field, given[Index(result.field)]);
+        case Status::term_unbounded:
+            return TermMessage(result.field, given[Index(result.field)]);
     }
     return {};
 }
@@ -204,7 +211,8 @@ PointSolver::PointSolver(const Settings& settings, Quantity unknown)
     answerUnit_ = AnswerUnit(unknown, settings);
     answerFactor_ = ConversionFactor(relationUnit_[Index(unknown)], answerUnit_);
     maxAngle_ = static_cast<double>(90 * ConversionFactor(Unit::degree, answerUnit_));
-    while (maxAngle_ * ConversionFactor(answerUnit_, Unit::degree) >= 90) maxAngle_ = std::nextafter(maxAngle_, 0.0);
+    while (maxAngle_ * ConversionFactor(answerUnit_, Unit::degree) >= 90)
+        maxAngle_ = std::nextafter(maxAngle_, 0.0);
     for (int u = 0; u < kUnitCount; ++u) {
         const Unit unit = static_cast<Unit>(u);
         for (const Quantity q : kAllQuantities)
@@ -224,12 +232,17 @@ bool PointSolver::Valid(Quantity quantity, const Measure& measure) const {
 long double PointSolver::TermOfRelation(Quantity quantity, long double r) const {
     const Exponents& e = settings_.exponents;
     switch (quantity) {
-        case Quantity::diameter: return Terms().diameter.Get(r, e.diameter, Power);
-        case Quantity::weight: return Terms().weight.Get(r, e.weight, Power);
-        case Quantity::angle: return Terms().obliquity.Get(r, e.obliquity, CosinePower);
-        case Quantity::thickness: return Terms().thickness.Get(r, e.thickness, Power);
+        case Quantity::diameter:
+            return Terms().diameter.Get(r, e.diameter, Power);
+        case Quantity::weight:
+            return Terms().weight.Get(r, e.weight, Power);
+        case Quantity::angle:
+            return Terms().obliquity.Get(r, e.obliquity, CosinePower);
+        case Quantity::thickness:
+            return Terms().thickness.Get(r, e.thickness, Power);
         case Quantity::kfactor:
-        case Quantity::strike: break;
+        case Quantity::strike:
+            break;
     }
     return r;
 }
@@ -249,7 +262,8 @@ PointResult PointSolver::Solve(const std::array<Measure, kQuantityCount>& given)
     std::array<Extended, kQuantityCount> t{};
     for (const Quantity q : kAllQuantities) {
         if (q == unknown_) continue;
-        if (!Valid(q, given[Index(q)])) return {Status::invalid, std::numeric_limits<double>::quiet_NaN(), q};
+        if (!Valid(q, given[Index(q)]))
+            return {Status::invalid, std::numeric_limits<double>::quiet_NaN(), q};
         t[Index(q)] = Term(q, given[Index(q)]);
         // A term beyond the extended range would leave inf/inf or 0/0 to the
         // answer, which reads as no angle or a spurious value.
@@ -296,10 +310,12 @@ Solution Solve(const PointSolver& solver, std::array<Measure, kQuantityCount> gi
             why.thicknessUnit = AnswerUnit(Quantity::thickness, settings);
             why.strikeUnit = AnswerUnit(Quantity::strike, settings);
             const Measure& b = given[Index(Quantity::thickness)];
-            why.thickness = static_cast<double>(b.number * ConversionFactor(b.unit, why.thicknessUnit));
+            why.thickness =
+                static_cast<double>(b.number * ConversionFactor(b.unit, why.thicknessUnit));
             why.thicknessAtZero = thickness.value;
             why.strikeNeeded = strike.value;
-            if (thickness.status == Status::solved && strike.status == Status::solved) solution.noAngle = why;
+            if (thickness.status == Status::solved && strike.status == Status::solved)
+                solution.noAngle = why;
         }
         return solution;
     }
@@ -316,7 +332,8 @@ std::string NoAngleExplanation(const Solution::NoAngle& why, std::optional<int> 
         return NumberText(value, digits, 6) + " " + std::string(Info(unit).symbol);
     };
     return "at 0° the shot perforates " + text(why.thicknessAtZero, why.thicknessUnit) + "; " +
-           text(why.thickness, why.thicknessUnit) + " needs a strike of " + text(why.strikeNeeded, why.strikeUnit);
+           text(why.thickness, why.thicknessUnit) + " needs a strike of " +
+           text(why.strikeNeeded, why.strikeUnit);
 }
 
 Working WorkingOf(const Solution& solution, const Settings& settings) {
@@ -324,7 +341,8 @@ Working WorkingOf(const Solution& solution, const Settings& settings) {
     // what a reader of the answer gets.
     Working w;
     const PointSolver solver(settings, solution.solved);
-    for (const Quantity q : kAllQuantities) w.relation[Index(q)] = solver.ToRelation(q, solution.values[Index(q)]);
+    for (const Quantity q : kAllQuantities)
+        w.relation[Index(q)] = solver.ToRelation(q, solution.values[Index(q)]);
     const Exponents& e = settings.exponents;
     w.diameterTerm = Power(w.relation[Index(Quantity::diameter)], Extended{e.diameter});
     w.thicknessTerm = Power(w.relation[Index(Quantity::thickness)], Extended{e.thickness});
@@ -358,15 +376,22 @@ std::string CosineText(const std::string& angle, double exponent) {
 // stands alone on the left: {left, right}.
 std::pair<std::string, std::string> Rearranged(Quantity unknown,
                                                const std::function<std::string(Quantity)>& text) {
-    const std::string d = text(Quantity::diameter), m = text(Quantity::weight), c = text(Quantity::angle),
-                      b = text(Quantity::thickness), k = text(Quantity::kfactor), v = text(Quantity::strike);
+    const std::string d = text(Quantity::diameter), m = text(Quantity::weight),
+                      c = text(Quantity::angle), b = text(Quantity::thickness),
+                      k = text(Quantity::kfactor), v = text(Quantity::strike);
     switch (unknown) {
-        case Quantity::strike: return {v, k + "·" + d + "·" + b + " / (" + m + "·" + c + ")"};
-        case Quantity::kfactor: return {k, v + "·" + m + "·" + c + " / (" + d + "·" + b + ")"};
-        case Quantity::thickness: return {b, v + "·" + m + "·" + c + " / (" + k + "·" + d + ")"};
-        case Quantity::diameter: return {d, v + "·" + m + "·" + c + " / (" + k + "·" + b + ")"};
-        case Quantity::weight: return {m, k + "·" + d + "·" + b + " / (" + v + "·" + c + ")"};
-        case Quantity::angle: return {c, k + "·" + d + "·" + b + " / (" + v + "·" + m + ")"};
+        case Quantity::strike:
+            return {v, k + "·" + d + "·" + b + " / (" + m + "·" + c + ")"};
+        case Quantity::kfactor:
+            return {k, v + "·" + m + "·" + c + " / (" + d + "·" + b + ")"};
+        case Quantity::thickness:
+            return {b, v + "·" + m + "·" + c + " / (" + k + "·" + d + ")"};
+        case Quantity::diameter:
+            return {d, v + "·" + m + "·" + c + " / (" + k + "·" + b + ")"};
+        case Quantity::weight:
+            return {m, k + "·" + d + "·" + b + " / (" + v + "·" + c + ")"};
+        case Quantity::angle:
+            return {c, k + "·" + d + "·" + b + " / (" + v + "·" + m + ")"};
     }
     return {};
 }
@@ -386,24 +411,35 @@ std::vector<std::string> RearrangedLines(const Solution& solution, const Setting
     const auto number = [&](long double x) { return NumberText(x, digits, 6); };
     const auto symbolic = [&](Quantity q) -> std::string {
         switch (q) {
-            case Quantity::diameter: return PowerText("d", e.diameter);
-            case Quantity::weight: return PowerText("m", e.weight);
-            case Quantity::angle: return CosineText("θ", e.obliquity);
-            case Quantity::thickness: return PowerText("b", e.thickness);
-            case Quantity::kfactor: return "K";
-            case Quantity::strike: return "V";
+            case Quantity::diameter:
+                return PowerText("d", e.diameter);
+            case Quantity::weight:
+                return PowerText("m", e.weight);
+            case Quantity::angle:
+                return CosineText("θ", e.obliquity);
+            case Quantity::thickness:
+                return PowerText("b", e.thickness);
+            case Quantity::kfactor:
+                return "K";
+            case Quantity::strike:
+                return "V";
         }
         return {};
     };
     const auto numeric = [&](Quantity q) -> std::string {
         const long double r = w.relation[Index(q)];
         switch (q) {
-            case Quantity::diameter: return PowerText(number(r), e.diameter);
-            case Quantity::weight: return PowerText(number(r), e.weight);
+            case Quantity::diameter:
+                return PowerText(number(r), e.diameter);
+            case Quantity::weight:
+                return PowerText(number(r), e.weight);
             case Quantity::angle:
-                return CosineText(number(r * ConversionFactor(Unit::radian, Unit::degree)) + "°", e.obliquity);
-            case Quantity::thickness: return PowerText(number(r), e.thickness);
-            default: return number(r);
+                return CosineText(number(r * ConversionFactor(Unit::radian, Unit::degree)) + "°",
+                                  e.obliquity);
+            case Quantity::thickness:
+                return PowerText(number(r), e.thickness);
+            default:
+                return number(r);
         }
     };
     const Quantity unknown = solution.solved;
@@ -415,22 +451,35 @@ std::vector<std::string> RearrangedLines(const Solution& solution, const Setting
     const std::string pad(width, ' ');
     long double leftValue = w.relation[Index(unknown)];
     switch (unknown) {
-        case Quantity::diameter: leftValue = w.diameterTerm; break;
-        case Quantity::weight: leftValue = w.weightTerm; break;
-        case Quantity::angle: leftValue = w.obliquityTerm; break;
-        case Quantity::thickness: leftValue = w.thicknessTerm; break;
-        default: break;
+        case Quantity::diameter:
+            leftValue = w.diameterTerm;
+            break;
+        case Quantity::weight:
+            leftValue = w.weightTerm;
+            break;
+        case Quantity::angle:
+            leftValue = w.obliquityTerm;
+            break;
+        case Quantity::thickness:
+            leftValue = w.thicknessTerm;
+            break;
+        default:
+            break;
     }
     const Kind kind = Info(unknown).kind;
-    const std::string unit = kind == Kind::factor ? "" : " " + std::string(Info(RelationUnit(kind, settings.kConvention)).symbol);
+    const std::string unit =
+        kind == Kind::factor
+            ? ""
+            : " " + std::string(Info(RelationUnit(kind, settings.kConvention)).symbol);
     const std::array<const char*, kQuantityCount> plain = {"d", "m", "θ", "b", "K", "V"};
     std::string last = "  " + pad + " = " + number(leftValue);
     if (unknown == Quantity::angle) {
         const long double radians = w.relation[Index(unknown)];
-        last += ", so θ = " + number(radians * ConversionFactor(Unit::radian, Unit::degree)) + "° (" +
-                number(radians) + " rad)";
+        last += ", so θ = " + number(radians * ConversionFactor(Unit::radian, Unit::degree)) +
+                "° (" + number(radians) + " rad)";
     } else if (left != plain[Index(unknown)]) {
-        last += ", so " + std::string(plain[Index(unknown)]) + " = " + number(w.relation[Index(unknown)]) + unit;
+        last += ", so " + std::string(plain[Index(unknown)]) + " = " +
+                number(w.relation[Index(unknown)]) + unit;
     } else {
         last += unit;
     }
@@ -451,17 +500,20 @@ std::vector<std::string> WorkingLines(const Solution& solution, const Settings& 
                     KConventionUnits(settings.kConvention) + "):");
     for (const Quantity q : kAllQuantities) {
         const QuantityInfo& info = Info(q);
-        const Unit unit = info.kind == Kind::factor ? Unit::none : RelationUnit(info.kind, settings.kConvention);
+        const Unit unit =
+            info.kind == Kind::factor ? Unit::none : RelationUnit(info.kind, settings.kConvention);
         std::string line = "  " + std::string(info.name) + " = ";
         if (q == Quantity::angle)
-            line += full(w.relation[Index(q)] * ConversionFactor(Unit::radian, Unit::degree)) + "° = ";
+            line +=
+                full(w.relation[Index(q)] * ConversionFactor(Unit::radian, Unit::degree)) + "° = ";
         line += full(w.relation[Index(q)]);
         if (unit != Unit::none) line.append(" ").append(Info(unit).symbol);
         if (q == solution.solved) line += "  (solved)";
         lines.push_back(line);
     }
     lines.push_back("rearranged for the " + std::string(Info(solution.solved).name) + ":");
-    for (std::string& line : RearrangedLines(solution, settings, digits)) lines.push_back(std::move(line));
+    for (std::string& line : RearrangedLines(solution, settings, digits))
+        lines.push_back(std::move(line));
     lines.push_back("terms:");
     lines.push_back("  " + PowerText("d", e.diameter) + " = " + full(w.diameterTerm));
     lines.push_back("  " + PowerText("b", e.thickness) + " = " + full(w.thicknessTerm));
@@ -469,8 +521,9 @@ std::vector<std::string> WorkingLines(const Solution& solution, const Settings& 
     lines.push_back("  " + CosineText("θ", e.obliquity) + " = " + full(w.obliquityTerm));
     lines.push_back("answer: " + std::string(Info(solution.solved).name) + " = " +
                     FormatNumber(solution.result.value, digits) +
-                    (solution.unit == Unit::none ? " (" + std::string(Name(settings.kConvention)) + " K)"
-                                                 : " " + std::string(Info(solution.unit).symbol)));
+                    (solution.unit == Unit::none
+                         ? " (" + std::string(Name(settings.kConvention)) + " K)"
+                         : " " + std::string(Info(solution.unit).symbol)));
     lines.push_back("check: K·d^D·b^B/(m^M·cos^A θ) = " + full(w.strikeBack) + " against strike " +
                     full(w.relation[Index(Quantity::strike)]) + ", relative difference " +
                     NumberText(w.relativeDifference, digits, 3));

@@ -17,16 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "quantity/quantities.h"
 #include "engine/core/units.h"
+#include "quantity/quantities.h"
 
 namespace demarre::engine {
 
 struct Exponents {
-    double diameter = 0.75;   // D
-    double thickness = 0.7;   // B
-    double weight = 0.5;      // M
-    double obliquity = 1;     // A, the power of cos θ
+    double diameter = 0.75;  // D
+    double thickness = 0.7;  // B
+    double weight = 0.5;     // M
+    double obliquity = 1;    // A, the power of cos θ
     bool IsClassic() const;
 };
 
@@ -44,15 +44,15 @@ Unit AnswerUnit(Quantity quantity, const Settings& settings);
 
 enum class Status {
     solved,
-    invalid,      // a given value fails its physical check (`field` says which)
-    no_angle,     // the plate is not perforated even at 0°
-    unbounded,    // the answer does not fit a double (overflow or underflow)
+    invalid,         // a given value fails its physical check (`field` says which)
+    no_angle,        // the plate is not perforated even at 0°
+    unbounded,       // the answer does not fit a double (overflow or underflow)
     term_unbounded,  // a given value's term (d^D...) overflows or underflows (`field` says which)
 };
 
 struct PointResult {
     Status status = Status::solved;
-    double value = 0;          // in AnswerUnit; NaN unless solved
+    double value = 0;                     // in AnswerUnit; NaN unless solved
     Quantity field = Quantity::diameter;  // the invalid input, for Status::invalid
 };
 
@@ -142,11 +142,16 @@ inline long double PointSolver::Combine(const std::array<long double, kQuantityC
                    cT = t[Index(Quantity::angle)], bT = t[Index(Quantity::thickness)],
                    k = t[Index(Quantity::kfactor)], v = t[Index(Quantity::strike)];
     switch (unknown_) {
-        case Quantity::strike: return k * dT * bT / (mT * cT);
-        case Quantity::kfactor: return v * mT * cT / (dT * bT);
-        case Quantity::thickness: return Power(v * mT * cT / (k * dT), 1 / Extended{e.thickness});
-        case Quantity::diameter: return Power(v * mT * cT / (k * bT), 1 / Extended{e.diameter});
-        case Quantity::weight: return Power(k * dT * bT / (v * cT), 1 / Extended{e.weight});
+        case Quantity::strike:
+            return k * dT * bT / (mT * cT);
+        case Quantity::kfactor:
+            return v * mT * cT / (dT * bT);
+        case Quantity::thickness:
+            return Power(v * mT * cT / (k * dT), 1 / Extended{e.thickness});
+        case Quantity::diameter:
+            return Power(v * mT * cT / (k * bT), 1 / Extended{e.diameter});
+        case Quantity::weight:
+            return Power(k * dT * bT / (v * cT), 1 / Extended{e.weight});
         case Quantity::angle: {
             const Extended ratio = k * dT * bT / (v * mT);
             if (!(ratio <= 1)) return std::numeric_limits<Extended>::quiet_NaN();
@@ -157,7 +162,8 @@ inline long double PointSolver::Combine(const std::array<long double, kQuantityC
 }
 
 inline PointResult PointSolver::Answer(long double unknown) const {
-    if (std::isnan(unknown)) return {Status::no_angle, std::numeric_limits<double>::quiet_NaN(), unknown_};
+    if (std::isnan(unknown))
+        return {Status::no_angle, std::numeric_limits<double>::quiet_NaN(), unknown_};
     double value = static_cast<double>(unknown * answerFactor_);
     // An angle just short of 90° rounds to 90°, which no input may be: the
     // greatest double below it still perforates.
@@ -176,19 +182,19 @@ struct Problem {
 // The steps of a solve, in relation units.
 struct Working {
     std::array<long double, kQuantityCount> relation{};  // all six, the answer included
-    long double diameterTerm = 0;   // d^D
-    long double thicknessTerm = 0;  // b^B
-    long double weightTerm = 0;     // m^M
-    long double obliquityTerm = 0;  // cos^A θ
-    long double strikeBack = 0;     // V evaluated back from all six values
-    long double relativeDifference = 0;  // of strikeBack against the strike
+    long double diameterTerm = 0;                        // d^D
+    long double thicknessTerm = 0;                       // b^B
+    long double weightTerm = 0;                          // m^M
+    long double obliquityTerm = 0;                       // cos^A θ
+    long double strikeBack = 0;                          // V evaluated back from all six values
+    long double relativeDifference = 0;                  // of strikeBack against the strike
 };
 
 struct Solution {
     Quantity solved = Quantity::strike;
     PointResult result;
-    Unit unit = Unit::none;  // of result.value
-    std::string error;       // why there is no value; empty when solved
+    Unit unit = Unit::none;             // of result.value
+    std::string error;                  // why there is no value; empty when solved
     std::vector<std::string> warnings;  // classic-range warnings
     // All six values, the answer included as given out; filled when solved.
     std::array<Measure, kQuantityCount> values{};
@@ -207,7 +213,8 @@ struct Solution {
 
 // "at 0° the shot perforates 95.1 mm; 114 mm needs a strike of 1050 m/s"
 // (numbers with `digits` significant digits, six without).
-std::string NoAngleExplanation(const Solution::NoAngle& why, std::optional<int> digits = std::nullopt);
+std::string NoAngleExplanation(const Solution::NoAngle& why,
+                               std::optional<int> digits = std::nullopt);
 
 // The quantity left out of `problem`, when exactly one is.
 std::optional<Quantity> Unknown(const Problem& problem);

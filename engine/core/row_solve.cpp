@@ -9,7 +9,8 @@ constexpr std::string_view kKConventionColumn = "k_convention";
 
 Solution Failed(std::string why) {
     Solution solution;
-    solution.result = {Status::invalid, std::numeric_limits<double>::quiet_NaN(), Quantity::diameter};
+    solution.result = {Status::invalid, std::numeric_limits<double>::quiet_NaN(),
+                       Quantity::diameter};
     solution.error = std::move(why);
     return solution;
 }
@@ -33,8 +34,9 @@ std::optional<RowSolver> RowSolver::FromHeader(std::span<const std::string_view>
     bool any = false;
     for (const auto& column : *columns) any = any || column.has_value();
     if (!any) {
-        error = "the header names none of the columns diameter, weight, angle, thickness, kfactor, "
-                "strike (each bare or with a unit suffix, as diameter_in)";
+        error =
+            "the header names none of the columns diameter, weight, angle, thickness, kfactor, "
+            "strike (each bare or with a unit suffix, as diameter_in)";
         return std::nullopt;
     }
     std::optional<std::size_t> kConvention;
@@ -60,19 +62,24 @@ RowSolver::RowSolver(const RowDefaults& defaults, const QuantityColumns& columns
     for (const UnitSystem k : {UnitSystem::metric, UnitSystem::imperial}) {
         Settings settings = defaults.settings;
         settings.kConvention = k;
-        for (const Quantity q : kAllQuantities) solvers_[static_cast<int>(k)].emplace_back(settings, q);
+        for (const Quantity q : kAllQuantities)
+            solvers_[static_cast<int>(k)].emplace_back(settings, q);
     }
 }
 
 Solution RowSolver::Solve(std::span<const std::string_view> cells) const {
-    const auto cellAt = [&](std::size_t i) { return i < cells.size() ? TrimBlanks(cells[i]) : std::string_view{}; };
+    const auto cellAt = [&](std::size_t i) {
+        return i < cells.size() ? TrimBlanks(cells[i]) : std::string_view{};
+    };
 
     UnitSystem kConvention = defaults_.settings.kConvention;
     if (kConventionColumn_) {
         const std::string_view cell = cellAt(*kConventionColumn_);
         if (!cell.empty()) {
             const std::optional<UnitSystem> system = UnitSystemByName(LowerAscii(cell));
-            if (!system) return Failed("k_convention '" + std::string(cell) + "' is neither metric nor imperial");
+            if (!system)
+                return Failed("k_convention '" + std::string(cell) +
+                              "' is neither metric nor imperial");
             kConvention = *system;
         }
     }
@@ -84,12 +91,15 @@ Solution RowSolver::Solve(std::span<const std::string_view> cells) const {
         const std::optional<QuantityColumn>& column = columns_[Index(q)];
         const std::string_view cell = column ? cellAt(column->cell) : std::string_view{};
         if (cell.empty()) {
-            if (const auto& value = defaults_.values[Index(q)]) given[Index(q)] = *value;
-            else missing[missingCount++] = q;
+            if (const auto& value = defaults_.values[Index(q)])
+                given[Index(q)] = *value;
+            else
+                missing[missingCount++] = q;
             continue;
         }
         std::string fault;
-        const std::optional<Measure> measure = ParseMeasure(cell, Info(q).kind, column->unit, fault);
+        const std::optional<Measure> measure =
+            ParseMeasure(cell, Info(q).kind, column->unit, fault);
         if (!measure) return Failed(std::string(Info(q).name) + ": " + fault);
         if (!PhysicalFault(q, *measure).empty()) return Failed(InvalidMessage(q, *measure));
         given[Index(q)] = *measure;

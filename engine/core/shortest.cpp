@@ -1,7 +1,7 @@
 #include "engine/core/shortest.h"
 
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -58,7 +58,8 @@ char* WriteShortestPortable(char* first, double value) {
                 ++e;
             }
             if (candidate.empty() || candidate[0] == '0') continue;
-            const std::string text = candidate.substr(0, 1) + "." + candidate.substr(1) + "e" + std::to_string(e);
+            const std::string text =
+                candidate.substr(0, 1) + "." + candidate.substr(1) + "e" + std::to_string(e);
             if (std::strtod(text.c_str(), nullptr) == value) {
                 digits = candidate;
                 exponent = e;
@@ -72,7 +73,8 @@ char* WriteShortestPortable(char* first, double value) {
     // Scientific: d[.ddd]e±XX; fixed: the digits with a point or zeros.
     const int exponentDigits = std::abs(exponent) >= 100 ? 3 : 2;
     const int sciLength = n + (n > 1 ? 1 : 0) + 2 + exponentDigits;
-    const int fixedLength = exponent >= 0 ? (n <= exponent + 1 ? exponent + 1 : n + 1) : 1 - exponent + n;
+    const int fixedLength =
+        exponent >= 0 ? (n <= exponent + 1 ? exponent + 1 : n + 1) : 1 - exponent + n;
     std::string text;
     if (fixedLength <= sciLength) {
         if (exponent < 0) {
@@ -90,7 +92,8 @@ char* WriteShortestPortable(char* first, double value) {
         text = digits.substr(0, 1);
         if (n > 1) text += "." + digits.substr(1);
         char tail[8];
-        std::snprintf(tail, sizeof tail, "e%c%0*d", exponent < 0 ? '-' : '+', 2, std::abs(exponent));
+        std::snprintf(tail, sizeof tail, "e%c%0*d", exponent < 0 ? '-' : '+', 2,
+                      std::abs(exponent));
         text += tail;
     }
     std::memcpy(out, text.data(), text.size());
@@ -101,8 +104,7 @@ std::errc ReadDoublePortable(const char* first, const char* last, double& value)
     const std::string text(first, last);
     errno = 0;
     const double read = std::strtod(text.c_str(), nullptr);
-    if (errno == ERANGE && (std::isinf(read) || read == 0))
-        return std::errc::result_out_of_range;
+    if (errno == ERANGE && (std::isinf(read) || read == 0)) return std::errc::result_out_of_range;
     value = read;
     return {};
 }

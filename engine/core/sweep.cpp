@@ -45,8 +45,10 @@ void AppendShortest(double value, std::string& out) {
 }
 
 void AppendFormatted(double value, std::optional<int> digits, std::string& out) {
-    if (digits) out += FormatNumber(value, digits);
-    else AppendShortest(value, out);
+    if (digits)
+        out += FormatNumber(value, digits);
+    else
+        AppendShortest(value, out);
 }
 
 }  // namespace
@@ -64,15 +66,18 @@ Measure Axis::At(std::int64_t i) const {
 AxisParse ParseAxis(std::string_view text, UnitSystem units) {
     const std::size_t equals = text.find('=');
     if (equals == std::string_view::npos)
-        return {std::nullopt, Usage("'" + std::string(text) +
-                                    "' is not NAME=START:STOP:STEP or NAME=V1,V2,...")};
+        return {std::nullopt,
+                Usage("'" + std::string(text) + "' is not NAME=START:STOP:STEP or NAME=V1,V2,...")};
     const std::string name = Lower(text.substr(0, equals));
     const std::optional<Quantity> quantity = QuantityByName(name);
-    if (!quantity) return {std::nullopt, Usage("unknown quantity '" + std::string(text.substr(0, equals)) + "' to vary")};
+    if (!quantity)
+        return {std::nullopt,
+                Usage("unknown quantity '" + std::string(text.substr(0, equals)) + "' to vary")};
     const std::string_view body = text.substr(equals + 1);
     const bool range = body.find(':') != std::string_view::npos;
     if (range && body.find(',') != std::string_view::npos)
-        return {std::nullopt, Usage(name + ": a range (START:STOP:STEP) or a list (V1,V2,...), not both")};
+        return {std::nullopt,
+                Usage(name + ": a range (START:STOP:STEP) or a list (V1,V2,...), not both")};
     const std::vector<std::string_view> parts = Split(body, range ? ':' : ',');
     if (range && parts.size() != 3)
         return {std::nullopt, Usage(name + ": a range is START:STOP:STEP")};
@@ -81,10 +86,12 @@ AxisParse ParseAxis(std::string_view text, UnitSystem units) {
     const Unit defaultUnit = DefaultUnit(kind, units);
     std::vector<Measure> values;
     for (const std::string_view part : parts) {
-        if (part.empty()) return {std::nullopt, Usage(name + ": an empty value in '" + std::string(body) + "'")};
+        if (part.empty())
+            return {std::nullopt, Usage(name + ": an empty value in '" + std::string(body) + "'")};
         std::string error;
         const std::optional<Measure> measure = ParseMeasure(part, kind, defaultUnit, error);
-        if (!measure) return {std::nullopt, {SweepFault::Kind::value, name + ": " + error, *quantity}};
+        if (!measure)
+            return {std::nullopt, {SweepFault::Kind::value, name + ": " + error, *quantity}};
         values.push_back(*measure);
     }
 
@@ -133,7 +140,8 @@ std::optional<SweepFault> CheckSweep(const SweepSpec& spec) {
                 return Usage("paired quantities need as many values each: " +
                              std::string(Info(spec.axes[0].quantity).name) + " has " +
                              std::to_string(spec.axes[0].Size()) + ", " +
-                             std::string(Info(axis.quantity).name) + " " + std::to_string(axis.Size()));
+                             std::string(Info(axis.quantity).name) + " " +
+                             std::to_string(axis.Size()));
     } else if (spec.axes.empty() || spec.axes.size() > 2) {
         return Usage("vary one or two quantities");
     }
@@ -150,7 +158,8 @@ std::optional<SweepFault> CheckSweep(const SweepSpec& spec) {
     if (left != 1)
         return SweepFault{SweepFault::Kind::unknown,
                           "give or vary all but exactly one of diameter, weight, angle, thickness, "
-                          "kfactor and strike (" + std::to_string(left) + " left to solve)",
+                          "kfactor and strike (" +
+                              std::to_string(left) + " left to solve)",
                           std::nullopt};
     // Counted in checked 64-bit arithmetic: two long crossed axes overflow
     // it. Paired axes have one axis's points, each already within 2^40 steps.
@@ -162,9 +171,11 @@ std::optional<SweepFault> CheckSweep(const SweepSpec& spec) {
         sizes += (sizes.empty() ? "" : " × ") + std::to_string(axis.Size());
     }
     if (over || points > kMaxPoints)
-        return SweepFault{SweepFault::Kind::size, "the grid has " + sizes + " points, more than 2^40 + 1", std::nullopt};
+        return SweepFault{SweepFault::Kind::size,
+                          "the grid has " + sizes + " points, more than 2^40 + 1", std::nullopt};
     for (const Quantity q : kAllQuantities)
-        if (const std::optional<Measure>& m = spec.fixed[Index(q)]; m && !PhysicalFault(q, *m).empty())
+        if (const std::optional<Measure>& m = spec.fixed[Index(q)];
+            m && !PhysicalFault(q, *m).empty())
             return SweepFault{SweepFault::Kind::value, InvalidMessage(q, *m), q};
     if (std::string fault = CheckExponents(spec.settings.exponents); !fault.empty())
         return SweepFault{SweepFault::Kind::value, std::move(fault), std::nullopt};
@@ -174,9 +185,12 @@ std::optional<SweepFault> CheckSweep(const SweepSpec& spec) {
 std::optional<SweepFault> CheckWide(const SweepSpec& spec) {
     if (spec.axes.size() != 2) return Usage("a wide table needs two varied quantities");
     if (spec.axes[1].Size() > kMaxWideColumns)
-        return SweepFault{SweepFault::Kind::size, "a wide table has at most " + std::to_string(kMaxWideColumns) + " columns of " +
-                     std::string(Info(spec.axes[1].quantity).name) + "; this sweep has " +
-                     std::to_string(spec.axes[1].Size()) + ": write the long table instead", std::nullopt};
+        return SweepFault{SweepFault::Kind::size,
+                          "a wide table has at most " + std::to_string(kMaxWideColumns) +
+                              " columns of " + std::string(Info(spec.axes[1].quantity).name) +
+                              "; this sweep has " + std::to_string(spec.axes[1].Size()) +
+                              ": write the long table instead",
+                          std::nullopt};
     return std::nullopt;
 }
 
@@ -214,8 +228,9 @@ std::string SweepTally::WarningSummary() const {
     std::string names;
     for (const Quantity q : kAllQuantities)
         if (outside[Index(q)] > 0) names += (names.empty() ? "" : ", ") + std::string(Info(q).name);
-    return std::to_string(warned) + " of " + std::to_string(points) + (points == 1 ? " point lies" : " points lie") +
-           " outside the classic ranges (" + names + "): an extrapolation";
+    return std::to_string(warned) + " of " + std::to_string(points) +
+           (points == 1 ? " point lies" : " points lie") + " outside the classic ranges (" + names +
+           "): an extrapolation";
 }
 
 void RunSweep(const SweepSpec& spec, const std::function<void(const SweepRow&)>& onRow) {
@@ -237,7 +252,8 @@ void RunSweep(const SweepSpec& spec, const std::function<void(const SweepRow&)>&
     const auto solve = [&] {
         row.result = solver.Solve(row.given);
         const bool solved = row.result.status == Status::solved;
-        row.values[Index(unknown)] = solved ? row.result.value : std::numeric_limits<double>::quiet_NaN();
+        row.values[Index(unknown)] =
+            solved ? row.result.value : std::numeric_limits<double>::quiet_NaN();
         for (const Quantity q : kAllQuantities)
             row.outside[Index(q)] =
                 q == unknown ? solved && ranges.Outside(q, {row.result.value, answerUnit[Index(q)]})
@@ -269,11 +285,16 @@ void RunSweep(const SweepSpec& spec, const std::function<void(const SweepRow&)>&
 std::string ColumnName(Quantity quantity, const Settings& settings) {
     const QuantityInfo& info = Info(quantity);
     if (info.kind == Kind::factor) return KFactorColumn(settings.kConvention);
-    return std::string(info.name) + "_" + std::string(Info(DefaultUnit(info.kind, settings.units)).columnSuffix);
+    return std::string(info.name) + "_" +
+           std::string(Info(DefaultUnit(info.kind, settings.units)).columnSuffix);
 }
 
 SweepCsv::SweepCsv(const SweepSpec& spec, bool wide, std::optional<int> digits)
-    : spec_(spec), ranges_(spec.settings), wide_(wide), digits_(digits), unknown_(SweepUnknown(spec)) {}
+    : spec_(spec),
+      ranges_(spec.settings),
+      wide_(wide),
+      digits_(digits),
+      unknown_(SweepUnknown(spec)) {}
 
 std::string SweepCsv::Header() const {
     const Settings& settings = spec_.settings;
@@ -286,8 +307,10 @@ std::string SweepCsv::Header() const {
         for (std::int64_t j = 0; j < second.Size(); ++j) {
             const Measure m = second.At(j);
             header += prefix;
-            AppendFormatted(m.unit == to ? m.number : static_cast<double>(m.number * ConversionFactor(m.unit, to)), digits_,
-                         header);
+            AppendFormatted(m.unit == to
+                                ? m.number
+                                : static_cast<double>(m.number * ConversionFactor(m.unit, to)),
+                            digits_, header);
         }
     } else {
         for (const Quantity q : kAllQuantities) header += ColumnName(q, settings) + ",";
@@ -311,7 +334,9 @@ void SweepCsv::AppendNumber(int column, double value, std::string& out) {
 void SweepCsv::AppendRow(const SweepRow& row, std::string& out) {
     const bool solved = row.result.status == Status::solved;
     if (wide_) {
-        if (row.index[1] == 0) AppendNumber(Index(spec_.axes[0].quantity), row.values[Index(spec_.axes[0].quantity)], out);
+        if (row.index[1] == 0)
+            AppendNumber(Index(spec_.axes[0].quantity), row.values[Index(spec_.axes[0].quantity)],
+                         out);
         out += ',';
         if (solved) AppendFormatted(row.values[Index(unknown_)], digits_, out);
         if (row.index[1] == spec_.axes[1].Size() - 1) out += '\n';

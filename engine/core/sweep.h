@@ -19,10 +19,10 @@
 #include <string_view>
 #include <vector>
 
-#include "quantity/quantities.h"
 #include "engine/core/range_warnings.h"
 #include "engine/core/relation.h"
 #include "engine/core/units.h"
+#include "quantity/quantities.h"
 
 namespace demarre::engine {
 
@@ -70,7 +70,7 @@ AxisParse ParseAxis(std::string_view text, UnitSystem units);
 struct SweepSpec {
     Settings settings;
     std::array<std::optional<Measure>, kQuantityCount> fixed;  // values given once
-    std::vector<Axis> axes;                                   // one or two; the first slowest
+    std::vector<Axis> axes;                                    // one or two; the first slowest
     // Paired: two or more axes of equal length, point i taking the i-th value
     // of each (a velocity with its own angle), instead of crossed.
     bool paired = false;

@@ -63,7 +63,8 @@ double Convert(std::string_view text) {
     const bool negative = text.front() == '-';
     if (text.front() == '+' || text.front() == '-') text.remove_prefix(1);
     double value = 0;
-    if (ReadDouble(text.data(), text.data() + text.size(), value) == std::errc::result_out_of_range) {
+    if (ReadDouble(text.data(), text.data() + text.size(), value) ==
+        std::errc::result_out_of_range) {
         // Decide by the written exponent whether it overflowed or underflowed.
         const std::size_t e = text.find_first_of("eE");
         const bool tiny = e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-';
@@ -74,11 +75,16 @@ double Convert(std::string_view text) {
 
 std::string_view KindName(Kind kind) {
     switch (kind) {
-        case Kind::length: return "length";
-        case Kind::mass: return "mass";
-        case Kind::angle: return "angle";
-        case Kind::speed: return "speed";
-        case Kind::factor: break;
+        case Kind::length:
+            return "length";
+        case Kind::mass:
+            return "mass";
+        case Kind::angle:
+            return "angle";
+        case Kind::speed:
+            return "speed";
+        case Kind::factor:
+            break;
     }
     return "factor";
 }
@@ -117,11 +123,16 @@ std::optional<UnitSystem> UnitSystemByName(std::string_view name) {
 Unit DefaultUnit(Kind kind, UnitSystem system) {
     const bool metric = system == UnitSystem::metric;
     switch (kind) {
-        case Kind::length: return metric ? Unit::millimetre : Unit::inch;
-        case Kind::mass: return metric ? Unit::kilogram : Unit::pound;
-        case Kind::angle: return Unit::degree;
-        case Kind::speed: return metric ? Unit::metre_per_second : Unit::foot_per_second;
-        case Kind::factor: break;
+        case Kind::length:
+            return metric ? Unit::millimetre : Unit::inch;
+        case Kind::mass:
+            return metric ? Unit::kilogram : Unit::pound;
+        case Kind::angle:
+            return Unit::degree;
+        case Kind::speed:
+            return metric ? Unit::metre_per_second : Unit::foot_per_second;
+        case Kind::factor:
+            break;
     }
     return Unit::none;
 }
@@ -154,7 +165,8 @@ std::optional<Measure> ParseMeasure(std::string_view text, Kind kind, Unit defau
         std::string_view comma = text.substr(0, length + 1 + NumberLength(rest.substr(1)));
         std::string point(comma);
         point[length] = '.';
-        error = "'" + std::string(comma) + "' has a decimal comma: write it with a point, '" + point + "'";
+        error = "'" + std::string(comma) + "' has a decimal comma: write it with a point, '" +
+                point + "'";
         return std::nullopt;
     }
     if (rest.front() == ' ') rest.remove_prefix(1);
@@ -171,8 +183,8 @@ std::optional<Measure> ParseMeasure(std::string_view text, Kind kind, Unit defau
         return std::nullopt;
     }
     if (Info(*unit).kind != kind) {
-        error = "'" + std::string(rest) + "' is a unit of " + std::string(KindName(Info(*unit).kind)) +
-                ", not of " + std::string(KindName(kind));
+        error = "'" + std::string(rest) + "' is a unit of " +
+                std::string(KindName(Info(*unit).kind)) + ", not of " + std::string(KindName(kind));
         return std::nullopt;
     }
     measure.unit = *unit;

@@ -17,16 +17,24 @@ namespace demarre::engine {
 
 enum class Unit {
     none,  // the K factor's
-    millimetre, centimetre, decimetre, metre, inch,
-    kilogram, gram, pound,
-    degree, radian,
-    metre_per_second, foot_per_second,
+    millimetre,
+    centimetre,
+    decimetre,
+    metre,
+    inch,
+    kilogram,
+    gram,
+    pound,
+    degree,
+    radian,
+    metre_per_second,
+    foot_per_second,
 };
 inline constexpr int kUnitCount = 13;
 
 struct UnitInfo {
     Unit unit;
-    std::string_view symbol;      // as written after a value: "mm", "ft/s"
+    std::string_view symbol;        // as written after a value: "mm", "ft/s"
     std::string_view columnSuffix;  // in CSV headers: "mm", "ft_s"
     Kind kind;
     long double inBase;  // size in metres, kilograms, radians or metres per second

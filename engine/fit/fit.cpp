@@ -3,13 +3,13 @@
 #include <sys/mman.h>
 
 #include <Eigen/Dense>
-#include <boost/math/distributions/students_t.hpp>
-#include <cstdlib>
-#include <new>
 #include <algorithm>
+#include <boost/math/distributions/students_t.hpp>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
+#include <new>
 
 #include "engine/core/columns.h"
 
@@ -45,7 +45,8 @@ std::string NameList(const std::vector<FreeColumn>& free) {
 
 }  // namespace
 
-FitLogReader::FitLogReader(const FitUnits& units, UnitSystem kConvention) : hasAngle_(units.hasAngle) {
+FitLogReader::FitLogReader(const FitUnits& units, UnitSystem kConvention)
+    : hasAngle_(units.hasAngle) {
     const auto factor = [&](Unit unit, Kind kind) {
         return static_cast<double>(ConversionFactor(unit, RelationUnit(kind, kConvention)));
     };
@@ -78,8 +79,10 @@ void* AllocateLarge(std::size_t bytes) {
 }
 
 void FreeLarge(void* memory, std::size_t bytes) {
-    if (bytes < 2 * (std::size_t{2} << 20)) ::operator delete(memory);
-    else std::free(memory);
+    if (bytes < 2 * (std::size_t{2} << 20))
+        ::operator delete(memory);
+    else
+        std::free(memory);
 }
 
 std::optional<FreeExponents> ParseFreeExponents(std::string_view text, std::string& error) {
@@ -88,11 +91,15 @@ std::optional<FreeExponents> ParseFreeExponents(std::string_view text, std::stri
         const std::size_t comma = text.find(',');
         const std::string name = LowerAscii(TrimBlanks(text.substr(0, comma)));
         text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
-        if (name == "diameter") free.diameter = true;
-        else if (name == "thickness") free.thickness = true;
-        else if (name == "weight") free.weight = true;
+        if (name == "diameter")
+            free.diameter = true;
+        else if (name == "thickness")
+            free.thickness = true;
+        else if (name == "weight")
+            free.weight = true;
         else {
-            error = "'" + name + "' is not an exponent that can be fitted (diameter, thickness, weight)";
+            error = "'" + name +
+                    "' is not an exponent that can be fitted (diameter, thickness, weight)";
             return std::nullopt;
         }
     }
@@ -105,7 +112,8 @@ std::optional<FreeExponents> ParseFreeExponents(std::string_view text, std::stri
 struct FitAccumulator::State {
     static constexpr Eigen::Index kBlock = 4096;
 
-    State(const FitUnits& units, const FitOptions& fitOptions) : options(fitOptions), reader(units, fitOptions.settings.kConvention) {
+    State(const FitUnits& units, const FitOptions& fitOptions)
+        : options(fitOptions), reader(units, fitOptions.settings.kConvention) {
         const FreeExponents& free = options.free;
         if (free.diameter) freeColumns.push_back({Quantity::diameter});
         if (free.thickness) freeColumns.push_back({Quantity::thickness});
@@ -129,9 +137,18 @@ struct FitAccumulator::State {
         double rest = l.strike + given.obliquity * l.cosine;
         Eigen::Index j = 0;
         row(j++) = 1;
-        if (free.diameter) row(j++) = l.diameter; else rest -= given.diameter * l.diameter;
-        if (free.thickness) row(j++) = l.thickness; else rest -= given.thickness * l.thickness;
-        if (free.weight) row(j++) = -l.weight; else rest += given.weight * l.weight;
+        if (free.diameter)
+            row(j++) = l.diameter;
+        else
+            rest -= given.diameter * l.diameter;
+        if (free.thickness)
+            row(j++) = l.thickness;
+        else
+            rest -= given.thickness * l.thickness;
+        if (free.weight)
+            row(j++) = -l.weight;
+        else
+            rest += given.weight * l.weight;
         row(j) = rest;
         lnV = l.strike;
     }
@@ -201,8 +218,8 @@ bool FitAccumulator::Solve() {
     }
     if (n < unknowns) {
         result.error = std::to_string(n) + (n == 1 ? " row is" : " rows are") + " too few to fit " +
-                       std::to_string(unknowns) + " unknowns (K and the " + NameList(s.freeColumns) +
-                       (p == 1 ? " exponent)" : " exponents)");
+                       std::to_string(unknowns) + " unknowns (K and the " +
+                       NameList(s.freeColumns) + (p == 1 ? " exponent)" : " exponents)");
         return false;
     }
     s.Flush();
@@ -217,7 +234,8 @@ bool FitAccumulator::Solve() {
                              : q == Quantity::thickness ? s.first.thickness
                                                         : s.first.weight;
         const Unit unit = s.unitOf[q == Quantity::diameter ? 0 : q == Quantity::thickness ? 1 : 2];
-        result.error = "every " + std::string(Info(q).name) + " is equal (" + ShortestDecimal(value) +
+        result.error = "every " + std::string(Info(q).name) + " is equal (" +
+                       ShortestDecimal(value) +
                        (unit == Unit::none ? "" : " " + std::string(Info(unit).symbol)) +
                        "): its exponent cannot be fitted";
         return false;
@@ -237,9 +255,15 @@ bool FitAccumulator::Solve() {
     for (Eigen::Index j = 0; j < p; ++j) {
         const double c = s.coefficient(j + 1);
         switch (s.freeColumns[static_cast<std::size_t>(j)].quantity) {
-            case Quantity::diameter: result.exponents.diameter = c; break;
-            case Quantity::thickness: result.exponents.thickness = c; break;
-            default: result.exponents.weight = c; break;
+            case Quantity::diameter:
+                result.exponents.diameter = c;
+                break;
+            case Quantity::thickness:
+                result.exponents.thickness = c;
+                break;
+            default:
+                result.exponents.weight = c;
+                break;
         }
     }
     result.kfactor = std::exp(s.coefficient(0));
@@ -271,7 +295,9 @@ void FitAccumulator::AddResidual(const FitLogRow& fitRow) {
     }
 }
 
-std::int64_t FitAccumulator::ResidualRows() const { return static_cast<std::int64_t>(state_->residualRows); }
+std::int64_t FitAccumulator::ResidualRows() const {
+    return static_cast<std::int64_t>(state_->residualRows);
+}
 
 const FitResult& FitAccumulator::Result() const { return state_->result; }
 
@@ -295,24 +321,34 @@ FitResult FitAccumulator::Finish() {
     Eigen::VectorXd standardError = Eigen::VectorXd::Constant(p + 1, nan);
     double t = nan;
     if (spare > 0) {
-        const Eigen::MatrixXd inverse = s.r.topLeftCorner(p + 1, p + 1).triangularView<Eigen::Upper>().solve(
-            Eigen::MatrixXd::Identity(p + 1, p + 1));
+        const Eigen::MatrixXd inverse = s.r.topLeftCorner(p + 1, p + 1)
+                                            .triangularView<Eigen::Upper>()
+                                            .solve(Eigen::MatrixXd::Identity(p + 1, p + 1));
         const double variance = rss / static_cast<double>(spare);
         standardError = (inverse.rowwise().squaredNorm() * variance).cwiseSqrt();
         t = boost::math::quantile(boost::math::students_t(static_cast<double>(spare)), 0.975);
     }
-    const auto interval = [&](double value, double se) { return FitUncertainty{se, value - t * se, value + t * se}; };
+    const auto interval = [&](double value, double se) {
+        return FitUncertainty{se, value - t * se, value + t * se};
+    };
     const double lnK = s.coefficient(0), seLnK = standardError(0);
-    result.kfactorUncertainty = {result.kfactor * seLnK, std::exp(lnK - t * seLnK), std::exp(lnK + t * seLnK)};
+    result.kfactorUncertainty = {result.kfactor * seLnK, std::exp(lnK - t * seLnK),
+                                 std::exp(lnK + t * seLnK)};
     result.diameterUncertainty = {0, result.exponents.diameter, result.exponents.diameter};
     result.thicknessUncertainty = {0, result.exponents.thickness, result.exponents.thickness};
     result.weightUncertainty = {0, result.exponents.weight, result.exponents.weight};
     for (Eigen::Index j = 0; j < p; ++j) {
         const double c = s.coefficient(j + 1), se = standardError(j + 1);
         switch (s.freeColumns[static_cast<std::size_t>(j)].quantity) {
-            case Quantity::diameter: result.diameterUncertainty = interval(c, se); break;
-            case Quantity::thickness: result.thicknessUncertainty = interval(c, se); break;
-            default: result.weightUncertainty = interval(c, se); break;
+            case Quantity::diameter:
+                result.diameterUncertainty = interval(c, se);
+                break;
+            case Quantity::thickness:
+                result.thicknessUncertainty = interval(c, se);
+                break;
+            default:
+                result.weightUncertainty = interval(c, se);
+                break;
         }
     }
     return result;
@@ -321,8 +357,8 @@ FitResult FitAccumulator::Finish() {
 namespace {
 
 FitUnits UnitsOf(const FitData& data) {
-    return {data.diameter.unit, data.weight.unit, data.angle.unit, data.thickness.unit, data.strike.unit,
-            !data.angle.values.empty()};
+    return {data.diameter.unit,  data.weight.unit, data.angle.unit,
+            data.thickness.unit, data.strike.unit, !data.angle.values.empty()};
 }
 
 FitRow RowOf(const FitData& data, std::size_t i) {
@@ -341,7 +377,8 @@ FitRow RowOf(const FitData& data, std::size_t i) {
 FitResult Fit(const FitData& data, const FitOptions& options) {
     const std::size_t n = data.Rows();
     if (data.diameter.values.size() != n || data.weight.values.size() != n ||
-        data.thickness.values.size() != n || (!data.angle.values.empty() && data.angle.values.size() != n) ||
+        data.thickness.values.size() != n ||
+        (!data.angle.values.empty() && data.angle.values.size() != n) ||
         (!data.lines.empty() && data.lines.size() != n)) {
         FitResult result;
         result.exponents = options.settings.exponents;
@@ -363,8 +400,8 @@ FitResidual ResidualOf(const FitRow& fitRow, const FitUnits& units, const FitOpt
 FitResidual ResidualOf(const FitLogRow& l, const FitResult& result) {
     const Exponents& e = result.exponents;
     const double lnK = std::log(result.kfactor);
-    const double model =
-        lnK + e.diameter * l.diameter + e.thickness * l.thickness - e.weight * l.weight - e.obliquity * l.cosine;
+    const double model = lnK + e.diameter * l.diameter + e.thickness * l.thickness -
+                         e.weight * l.weight - e.obliquity * l.cosine;
     const double r = l.strike - model;
     FitResidual row;
     row.line = l.line;
@@ -378,7 +415,8 @@ FitResidual ResidualOf(const FitLogRow& l, const FitResult& result) {
 void ForEachResidual(const FitData& data, const FitOptions& options, const FitResult& result,
                      const std::function<void(const FitResidual&)>& onRow) {
     const FitLogReader reader(UnitsOf(data), options.settings.kConvention);
-    for (std::size_t i = 0; i < data.Rows(); ++i) onRow(ResidualOf(reader.Of(RowOf(data, i)), result));
+    for (std::size_t i = 0; i < data.Rows(); ++i)
+        onRow(ResidualOf(reader.Of(RowOf(data, i)), result));
 }
 
 bool FitTable::ReadHeader(std::span<const std::string_view> cells, std::string& error) {
@@ -404,7 +442,8 @@ bool FitTable::ReadHeader(std::span<const std::string_view> cells, std::string& 
     return true;
 }
 
-std::string FitTable::ReadRow(std::span<const std::string_view> cells, std::int64_t line, FitRow& out) const {
+std::string FitTable::ReadRow(std::span<const std::string_view> cells, std::int64_t line,
+                              FitRow& out) const {
     std::array<double, 5> row{};
     for (std::size_t k = 0; k < kObserved.size(); ++k) {
         if (!cell_[k]) continue;
@@ -415,7 +454,8 @@ std::string FitTable::ReadRow(std::span<const std::string_view> cells, std::int6
         const std::optional<double> number = ParseNumber(cell);
         if (!number) return std::string(name) + " '" + std::string(cell) + "' is not a number";
         const Measure measure{*number, unit_[k]};
-        if (!PhysicalFault(kObserved[k], measure).empty()) return InvalidMessage(kObserved[k], measure);
+        if (!PhysicalFault(kObserved[k], measure).empty())
+            return InvalidMessage(kObserved[k], measure);
         // The fit takes logarithms in a K convention's units: a value that
         // leaves the double's range there would spoil every row's sums.
         // (An angle's cosine is what it takes, and any valid angle has one.)
@@ -424,7 +464,8 @@ std::string FitTable::ReadRow(std::span<const std::string_view> cells, std::int6
         for (std::size_t c = 0; c < 2 && kObserved[k] != Quantity::angle; ++c) {
             const double inRelation = static_cast<double>(*number * toRelation_[k][c]);
             if (!(inRelation > 0 && std::isfinite(inRelation)))
-                return std::string(name) + " " + std::string(cell) + " " + std::string(Info(unit_[k]).symbol) +
+                return std::string(name) + " " + std::string(cell) + " " +
+                       std::string(Info(unit_[k]).symbol) +
                        " is beyond the range whose logarithm a fit can take";
         }
         row[k] = *number;
@@ -437,7 +478,8 @@ std::string FitTable::AddRow(std::span<const std::string_view> cells, std::int64
     FitRow row;
     std::string why = ReadRow(cells, line, row);
     if (!why.empty()) return why;
-    const std::array<double, 5> values = {row.diameter, row.weight, row.angle, row.thickness, row.strike};
+    const std::array<double, 5> values = {row.diameter, row.weight, row.angle, row.thickness,
+                                          row.strike};
     for (std::size_t k = 0; k < kObserved.size(); ++k)
         if (cell_[k]) values_[k].push_back(values[k]);
     lines_.push_back(line);
@@ -445,10 +487,9 @@ std::string FitTable::AddRow(std::span<const std::string_view> cells, std::int64
 }
 
 FitUnits FitTable::Units() const {
-    return {unit_[0], unit_[1], cell_[2] ? unit_[2] : Unit::degree, unit_[3], unit_[4], cell_[2].has_value()};
+    return {unit_[0], unit_[1], cell_[2] ? unit_[2] : Unit::degree,
+            unit_[3], unit_[4], cell_[2].has_value()};
 }
-
-
 
 FitData FitTable::Data() const {
     const auto column = [&](std::size_t k) { return FitColumn{values_[k], unit_[k]}; };

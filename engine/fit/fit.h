@@ -27,9 +27,9 @@
 #include <string_view>
 #include <vector>
 
-#include "quantity/quantities.h"
 #include "engine/core/relation.h"
 #include "engine/core/units.h"
+#include "quantity/quantities.h"
 
 namespace demarre::engine {
 
@@ -75,19 +75,19 @@ struct FitOptions {
 // tell (as many rows as unknowns); zero for a fixed exponent.
 struct FitUncertainty {
     double standardError = 0;
-    double low = 0;   // the 95% interval
+    double low = 0;  // the 95% interval
     double high = 0;
 };
 
 struct FitResult {
-    std::string error;  // empty on success; otherwise why there is no fit
-    double kfactor = 0;            // in settings.kConvention
-    Exponents exponents;           // fitted where free, as given elsewhere
+    std::string error;    // empty on success; otherwise why there is no fit
+    double kfactor = 0;   // in settings.kConvention
+    Exponents exponents;  // fitted where free, as given elsewhere
     std::int64_t rowsUsed = 0;
-    double rmsLogResidual = 0;     // sqrt(mean of (ln V observed − ln V model)²)
-    double rSquared = 0;           // of ln V; NaN when ln V does not vary
-    double residualScale = 0;      // sqrt(RSS / (rows − unknowns)); 0 for an exact fit
-    std::int64_t worstLine = 0;    // the row with the largest |relative residual|
+    double rmsLogResidual = 0;         // sqrt(mean of (ln V observed − ln V model)²)
+    double rSquared = 0;               // of ln V; NaN when ln V does not vary
+    double residualScale = 0;          // sqrt(RSS / (rows − unknowns)); 0 for an exact fit
+    std::int64_t worstLine = 0;        // the row with the largest |relative residual|
     double worstRelativeResidual = 0;  // (observed − model) / model there
     // The uncertainties of K and of each exponent (fixed ones: zero, their
     // interval the value itself).
@@ -177,10 +177,10 @@ FitResult Fit(const FitData& data, const FitOptions& options);
 // One row of the residual table.
 struct FitResidual {
     std::int64_t line = 0;
-    double observed = 0;  // strike, in the strike column's unit
-    double model = 0;     // the fitted relation's strike, same unit
-    double relative = 0;  // (observed − model) / model
-    bool outlier = false; // |log residual| / residualScale > 3
+    double observed = 0;   // strike, in the strike column's unit
+    double model = 0;      // the fitted relation's strike, same unit
+    double relative = 0;   // (observed − model) / model
+    bool outlier = false;  // |log residual| / residualScale > 3
 };
 
 // One row's residual under a successful fit.
@@ -229,7 +229,8 @@ public:
 
     // Reads one data row into `row` without keeping it: empty when usable,
     // otherwise why the row is skipped (as AddRow).
-    std::string ReadRow(std::span<const std::string_view> cells, std::int64_t line, FitRow& row) const;
+    std::string ReadRow(std::span<const std::string_view> cells, std::int64_t line,
+                        FitRow& row) const;
     // The units of the columns the header named.
     FitUnits Units() const;
 

@@ -13,12 +13,15 @@ std::string FitFileFault(const std::string& name, long line, const std::string& 
     return name + ": " + (line > 0 ? "line " + std::to_string(line) + ": " : "") + text;
 }
 
-bool IsBlankRecord(std::span<const std::string_view> cells) { return cells.size() == 1 && cells[0].empty(); }
+bool IsBlankRecord(std::span<const std::string_view> cells) {
+    return cells.size() == 1 && cells[0].empty();
+}
 
 std::string ReadFitHeader(CsvReader& reader, const std::string& name, FitTable& table) {
     const CsvReader::Result result = reader.Next();
     if (result == CsvReader::Result::End) return name + ": no header";
-    if (result == CsvReader::Result::Error) return FitFileFault(name, reader.Line(), reader.ErrorText());
+    if (result == CsvReader::Result::Error)
+        return FitFileFault(name, reader.Line(), reader.ErrorText());
     std::string error;
     if (!table.ReadHeader(reader.Cells(), error)) return name + ": " + error;
     return {};
@@ -38,7 +41,8 @@ std::string ReadRecords(ByteSource& source, const std::string& name, FitTable& t
     for (;;) {
         const CsvReader::Result result = reader.Next();
         if (result == CsvReader::Result::End) break;
-        if (result == CsvReader::Result::Error) return FitFileFault(name, reader.Line(), reader.ErrorText());
+        if (result == CsvReader::Result::Error)
+            return FitFileFault(name, reader.Line(), reader.ErrorText());
         const auto& cells = reader.Cells();
         if (IsBlankRecord(cells)) continue;
         const std::string why = onCells(cells, reader.Line());
@@ -52,24 +56,27 @@ std::string ReadRecords(ByteSource& source, const std::string& name, FitTable& t
 std::string StreamFitCsv(ByteSource& source, const std::string& name, FitTable& table,
                          const FitSkipHandler& onSkip, const FitRowHandler& onRow) {
     FitRow row;
-    return ReadRecords(source, name, table, onSkip, [&](std::span<const std::string_view> cells, long line) {
-        std::string why = table.ReadRow(cells, line, row);
-        if (why.empty()) onRow(row);
-        return why;
-    });
+    return ReadRecords(source, name, table, onSkip,
+                       [&](std::span<const std::string_view> cells, long line) {
+                           std::string why = table.ReadRow(cells, line, row);
+                           if (why.empty()) onRow(row);
+                           return why;
+                       });
 }
 
 std::string ReadFitCsv(ByteSource& source, const std::string& name, FitTable& table,
                        const FitSkipHandler& onSkip) {
-    return ReadRecords(source, name, table, onSkip, [&](std::span<const std::string_view> cells, long line) {
-        return table.AddRow(cells, line);
-    });
+    return ReadRecords(source, name, table, onSkip,
+                       [&](std::span<const std::string_view> cells, long line) {
+                           return table.AddRow(cells, line);
+                       });
 }
 
 std::string ReadFitCsvFile(const std::string& path, FitTable& table, const FitSkipHandler& onSkip,
                            bool regularOnly) {
     // The C library would stop at the NUL and open some other file.
-    if (path.find('\0') != std::string::npos) return "cannot open " + path + ": the name holds a NUL byte";
+    if (path.find('\0') != std::string::npos)
+        return "cannot open " + path + ": the name holds a NUL byte";
     // Not blocking on a FIFO while it is told apart from a regular file.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
     if (fd < 0) return "cannot open " + path + ": " + std::strerror(errno);

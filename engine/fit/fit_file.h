@@ -11,9 +11,9 @@
 #include <functional>
 #include <string>
 
+#include "engine/fit/fit.h"
 #include "engine/io/byte_source.h"
 #include "engine/io/csv_reader.h"
-#include "engine/fit/fit.h"
 
 namespace demarre::engine {
 

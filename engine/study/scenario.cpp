@@ -71,7 +71,8 @@ void ReadKConvention(const json& settings, SettingsSection& out) {
     Read(settings, "k_follows_units", "settings", follows);
     if (follows && k != out.units)
         Fail("settings.k_follows_units", "true, but k_convention '" + std::string(Name(k)) +
-                                             "' is not the units '" + std::string(Name(out.units)) + "'");
+                                             "' is not the units '" + std::string(Name(out.units)) +
+                                             "'");
     out.kConvention = follows ? std::nullopt : std::optional(k);
 }
 
@@ -186,7 +187,8 @@ json ToJson(const Scenario& s) {
         const SolveRow& row = s.solve.rows[Index(q)];
         rows[std::string(Info(q).name)] = {{"text", row.text}, {"unit", Info(row.unit).symbol}};
     }
-    json solve = {{"unknown", Info(s.solve.unknown).name}, {"check", s.solve.check}, {"rows", rows}};
+    json solve = {
+        {"unknown", Info(s.solve.unknown).name}, {"check", s.solve.check}, {"rows", rows}};
 
     json vary = json::array();
     for (const SweepAxis& axis : s.sweep.vary)
@@ -245,8 +247,9 @@ Scenario FromJson(const json& root) {
     if (version == root.end() || !version->is_number_integer())
         Fail("version", "missing, or not a whole number");
     // A version beyond 2^63 is unsigned to the JSON reader; as int64 it would wrap.
-    const bool newer = version->is_number_unsigned() ? version->get<std::uint64_t>() > kScenarioVersion
-                                                     : version->get<std::int64_t>() > kScenarioVersion;
+    const bool newer = version->is_number_unsigned()
+                           ? version->get<std::uint64_t>() > kScenarioVersion
+                           : version->get<std::int64_t>() > kScenarioVersion;
     if (newer)
         Fail("version", "the file is version " + version->dump() +
                             ", newer than this program reads (" + std::to_string(kScenarioVersion) +

@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "quantity/quantities.h"
 #include "engine/core/k_convention.h"
 #include "engine/core/relation.h"
 #include "engine/core/units.h"
+#include "quantity/quantities.h"
 
 namespace demarre::engine {
 

@@ -97,8 +97,10 @@ SolveView EvaluateSolve(const SolveSection& solve, const SettingsSection& settin
         static_cast<double>(solution.result.value * ConversionFactor(solution.unit, shown));
     view.answerText = SixDigits(view.answer);
     view.result = std::string(Info(unknown).name) + " " + view.answerText;
-    if (shown != Unit::none) view.result.append(" ").append(Info(shown).symbol);
-    else view.result += " (" + KConventionLabel(settings->kConvention) + ")";
+    if (shown != Unit::none)
+        view.result.append(" ").append(Info(shown).symbol);
+    else
+        view.result += " (" + KConventionLabel(settings->kConvention) + ")";
     view.warnings = solution.warnings;
     view.working = WorkingLines(solution, *settings);
     return view;
@@ -264,8 +266,8 @@ CompareTable EvaluateCompare(const CompareSection& compare,
     if (!table.error.empty()) return table;
     table.fixed = fixed;
     table.fixedUnit = DefaultFor(fixed, units);
-    table.fixedValue =
-        static_cast<double>(common[Index(fixed)].number * ConversionFactor(common[Index(fixed)].unit, table.fixedUnit));
+    table.fixedValue = static_cast<double>(
+        common[Index(fixed)].number * ConversionFactor(common[Index(fixed)].unit, table.fixedUnit));
     if (auto points = AxisValues(compare.varied, compare.values, units, table.variedUnit,
                                  kMaxValues, table.error))
         table.points = std::move(*points);
@@ -314,9 +316,10 @@ CompareTable EvaluateCompare(const CompareSection& compare,
             row.push_back(solved ? result.value : kNaN);
             std::array<bool, kQuantityCount> outside{};
             for (const Quantity q : kAllQuantities)
-                outside[Index(q)] = q == Quantity::thickness
-                                        ? solved && ranges.Outside(q, {result.value, table.thicknessUnit})
-                                        : ranges.Outside(q, point[Index(q)]);
+                outside[Index(q)] =
+                    q == Quantity::thickness
+                        ? solved && ranges.Outside(q, {result.value, table.thicknessUnit})
+                        : ranges.Outside(q, point[Index(q)]);
             table.tally.Add(solved, outside);
         }
         table.thickness.push_back(std::move(row));
@@ -324,7 +327,8 @@ CompareTable EvaluateCompare(const CompareSection& compare,
     return table;
 }
 
-FitView EvaluateFit(const FitSection& fit, const SettingsSection& settingsSection, const std::string& folder) {
+FitView EvaluateFit(const FitSection& fit, const SettingsSection& settingsSection,
+                    const std::string& folder) {
     FitView view;
     if (fit.csv.empty()) {
         view.error = view.fileError = "the study names no CSV file";
@@ -332,11 +336,14 @@ FitView EvaluateFit(const FitSection& fit, const SettingsSection& settingsSectio
     }
     view.path = fit.csv.front() == '/' || folder.empty() ? fit.csv : folder + "/" + fit.csv;
     FitTable table(fit.columnUnits);
-    view.fileError = ReadFitCsvFile(view.path, table, [&view](std::int64_t line, const std::string& why) {
-        ++view.skipped;
-        if (view.skips.size() < kMaxFitSkipsKept)
-            view.skips.push_back("line " + std::to_string(line) + " skipped: " + why);
-    }, true);
+    view.fileError = ReadFitCsvFile(
+        view.path, table,
+        [&view](std::int64_t line, const std::string& why) {
+            ++view.skipped;
+            if (view.skips.size() < kMaxFitSkipsKept)
+                view.skips.push_back("line " + std::to_string(line) + " skipped: " + why);
+        },
+        true);
     if (!view.fileError.empty()) {
         view.error = view.fileError;
         view.skips.clear();

@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/fit/fit.h"
 #include "engine/core/relation.h"
-#include "engine/study/scenario.h"
 #include "engine/core/sweep.h"
+#include "engine/fit/fit.h"
+#include "engine/study/scenario.h"
 
 namespace demarre::engine {
 
@@ -84,7 +84,8 @@ struct SweepTable {
 // `limit` caps the grid's points: a window shows a table, not a data set.
 // `onRow`, when given, sees every row as the table takes it (for a chart).
 SweepTable EvaluateSweep(const SweepSection& sweep, const SettingsSection& settings,
-                         std::int64_t limit, const std::function<void(const SweepRow&)>& onRow = {});
+                         std::int64_t limit,
+                         const std::function<void(const SweepRow&)>& onRow = {});
 
 struct CompareTable {
     Quantity varied = Quantity::strike;
@@ -118,9 +119,10 @@ std::string CompareCsv(const CompareTable& table, std::optional<int> digits = st
 // the fit with the scenario's units (for bare columns), K convention and
 // given exponents, freeing those the section frees.
 struct FitView {
-    std::string path;       // the file read
-    std::string fileError;  // the file cannot be used: cannot open, malformed, no header, a column missing
-    std::string error;      // why there is no fit (fileError among others); empty when fitted
+    std::string path;  // the file read
+    std::string
+        fileError;  // the file cannot be used: cannot open, malformed, no header, a column missing
+    std::string error;  // why there is no fit (fileError among others); empty when fitted
     // The rows skipped, "line 7 skipped: the weight cell is empty", as the
     // command line reports them (the first kMaxFitSkipsKept of them).
     std::vector<std::string> skips;
@@ -140,6 +142,7 @@ inline constexpr std::size_t kMaxCompareCells = 2'000'000;
 
 // `folder` is where a relative path lies (the scenario's own); empty for
 // the working directory.
-FitView EvaluateFit(const FitSection& fit, const SettingsSection& settings, const std::string& folder);
+FitView EvaluateFit(const FitSection& fit, const SettingsSection& settings,
+                    const std::string& folder);
 
 }  // namespace demarre::engine

@@ -69,15 +69,18 @@ std::string EachValue(std::string_view text, Convert convert) {
 // "K metric>imperial 0.75,0.7,0.5,1": a K's conversion holds only for the
 // exponents it was made under.
 std::string KConversion(UnitSystem from, UnitSystem to, const Exponents& e) {
-    return "K " + std::string(Name(from)) + ">" + std::string(Name(to)) + " " + ShortestDecimal(e.diameter) + "," +
-           ShortestDecimal(e.thickness) + "," + ShortestDecimal(e.weight) + "," + ShortestDecimal(e.obliquity);
+    return "K " + std::string(Name(from)) + ">" + std::string(Name(to)) + " " +
+           ShortestDecimal(e.diameter) + "," + ShortestDecimal(e.thickness) + "," +
+           ShortestDecimal(e.weight) + "," + ShortestDecimal(e.obliquity);
 }
 
 // A K's text in the convention `to`.
 std::string KConverted(std::string_view text, UnitSystem from, UnitSystem to, const Exponents& e) {
-    const long double factor = KConversionFactor(from, to, e), back = KConversionFactor(to, from, e);
+    const long double factor = KConversionFactor(from, to, e),
+                      back = KConversionFactor(to, from, e);
     return Rewritten(
-        text, Kind::factor, Unit::none, [factor](Unit) { return factor; }, [back](Unit) { return back; });
+        text, Kind::factor, Unit::none, [factor](Unit) { return factor; },
+        [back](Unit) { return back; });
 }
 
 // How a K moves between two settings: only when its convention changes with
@@ -105,7 +108,8 @@ std::string UnitSwitch::Typed(std::string_view converted, const std::string& con
     return found == typed_.end() ? std::string() : found->second;
 }
 
-std::string UnitSwitch::Remember(std::string_view text, std::string converted, const std::string& back) {
+std::string UnitSwitch::Remember(std::string_view text, std::string converted,
+                                 const std::string& back) {
     if (converted != text) typed_[back + '\n' + converted] = std::string(text);
     return converted;
 }
@@ -126,19 +130,21 @@ std::string UnitSwitch::Axis(std::string_view text, Kind kind, Unit from, Unit t
     return Remember(text, converted, "axis " + Conversion(kind, to, from));
 }
 
-std::string UnitSwitch::KValue(std::string_view text, UnitSystem from, UnitSystem to, const Exponents& exponents) {
+std::string UnitSwitch::KValue(std::string_view text, UnitSystem from, UnitSystem to,
+                               const Exponents& exponents) {
     if (from == to) return std::string(text);
     const std::string conversion = KConversion(from, to, exponents);
     if (std::string typed = Typed(text, conversion); !typed.empty()) return typed;
     return Remember(text, KConverted(text, from, to, exponents), KConversion(to, from, exponents));
 }
 
-std::string UnitSwitch::KAxis(std::string_view text, UnitSystem from, UnitSystem to, const Exponents& exponents) {
+std::string UnitSwitch::KAxis(std::string_view text, UnitSystem from, UnitSystem to,
+                              const Exponents& exponents) {
     if (from == to) return std::string(text);
     const std::string conversion = "axis " + KConversion(from, to, exponents);
     if (std::string typed = Typed(text, conversion); !typed.empty()) return typed;
-    const std::string converted =
-        EachValue(text, [&](std::string_view value) { return KConverted(value, from, to, exponents); });
+    const std::string converted = EachValue(
+        text, [&](std::string_view value) { return KConverted(value, from, to, exponents); });
     return Remember(text, converted, "axis " + KConversion(to, from, exponents));
 }
 
@@ -165,19 +171,25 @@ Scenario UnitSwitch::Switch(const Scenario& scenario, UnitSystem units) {
     if (s.settings.units == units) return s;
     const SettingsSection was = s.settings;
     s.settings.units = units;
-    const auto value = [&](std::string& text, Quantity q) { text = Field(q, text, was, s.settings); };
-    const auto axis = [&](std::string& text, Quantity q) { text = AxisField(q, text, was, s.settings); };
+    const auto value = [&](std::string& text, Quantity q) {
+        text = Field(q, text, was, s.settings);
+    };
+    const auto axis = [&](std::string& text, Quantity q) {
+        text = AxisField(q, text, was, s.settings);
+    };
 
     for (const Quantity q : kAllQuantities) {
         SolveRow& row = s.solve.rows[Index(q)];
         if (Info(q).kind == Kind::factor) {
             // A K that follows the units takes the new convention's value.
-            if (q != s.solve.unknown || s.solve.check) row.text = Field(q, row.text, was, s.settings);
+            if (q != s.solve.unknown || s.solve.check)
+                row.text = Field(q, row.text, was, s.settings);
             continue;
         }
         const Unit unit = DefaultUnit(Info(q).kind, units);
         // The solved row shows its answer in its unit, whatever it holds.
-        if (q != s.solve.unknown || s.solve.check) row.text = Value(row.text, Info(q).kind, row.unit, unit);
+        if (q != s.solve.unknown || s.solve.check)
+            row.text = Value(row.text, Info(q).kind, row.unit, unit);
         row.unit = unit;
     }
 

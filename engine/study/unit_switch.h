@@ -27,7 +27,8 @@ public:
 
     // A field of `q` typed under the settings `from`, as written under `to`
     // (a K converted when its convention changes with them).
-    std::string Field(Quantity q, std::string_view text, const SettingsSection& from, const SettingsSection& to);
+    std::string Field(Quantity q, std::string_view text, const SettingsSection& from,
+                      const SettingsSection& to);
     // A varied quantity's values, "START:STOP:STEP" or "V1,V2,...", likewise.
     std::string AxisField(Quantity q, std::string_view text, const SettingsSection& from,
                           const SettingsSection& to);
@@ -40,8 +41,10 @@ public:
     std::string Axis(std::string_view text, Kind kind, Unit from, Unit to);
     // A K in the convention `from`, written as the K in `to` that gives the
     // same strike under `exponents` (KConversionFactor); and a K's range or list.
-    std::string KValue(std::string_view text, UnitSystem from, UnitSystem to, const Exponents& exponents);
-    std::string KAxis(std::string_view text, UnitSystem from, UnitSystem to, const Exponents& exponents);
+    std::string KValue(std::string_view text, UnitSystem from, UnitSystem to,
+                       const Exponents& exponents);
+    std::string KAxis(std::string_view text, UnitSystem from, UnitSystem to,
+                      const Exponents& exponents);
 
 private:
     // `converted` stands for `text` from now on: converting it back (`back`

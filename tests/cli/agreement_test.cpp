@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/csv_reader.h"
-#include "cli/streams.h"
-#include "engine/io/csv_writer.h"
 #include "classic/go_form.h"
+#include "cli/streams.h"
+#include "engine/io/csv_reader.h"
+#include "engine/io/csv_writer.h"
 #include "solver/form1.h"
 #include "solver/memory_controls.h"
 #include "tests/cli/run_cli.h"
@@ -43,8 +43,13 @@ WindowAnswer GoInWindow(const std::array<std::string, 6>& t) {
     // Quantity order: diameter, weight, angle, thickness, kfactor, strike.
     MemoryEditBox d{t[0]}, w{t[1]}, a{t[2]}, th{t[3]}, k{t[4]}, v{t[5]};
     MemoryStatusPanel status;
-    TForm1 form{
-        {.Edit1 = d, .Edit2 = th, .Edit3 = w, .Edit4 = a, .Edit5 = k, .Edit6 = v, .Status = status}};
+    TForm1 form{{.Edit1 = d,
+                 .Edit2 = th,
+                 .Edit3 = w,
+                 .Edit4 = a,
+                 .Edit5 = k,
+                 .Edit6 = v,
+                 .Status = status}};
     form.FormActivate();
     const GoOutcome outcome = form.Button1Click();
     const MemoryEditBox* solved[] = {&d, &w, &a, &th, &k, &v};
@@ -104,7 +109,8 @@ TEST(Agreement, CsvRowsAnswerAsTheWindowDoes) {
         switch (want.kind) {
             case GoOutcome::Kind::Solved:
                 EXPECT_EQ(status, "") << "row " << row;
-                EXPECT_EQ(cells[column[static_cast<int>(want.field)]], classic::TrimPadding(want.text))
+                EXPECT_EQ(cells[column[static_cast<int>(want.field)]],
+                          classic::TrimPadding(want.text))
                     << "row " << row;
                 break;
             case GoOutcome::Kind::CheckFailed:

@@ -50,12 +50,16 @@ std::string ReferenceBatch(const std::string& name) {
 // cells with line breaks, blank lines, short and wide rows.
 std::string MixedRows(int rows, unsigned seed) {
     std::mt19937 random(seed);
-    const char* const shapes[] = {
-        "a,57,3.14,0,114,2400,\n",          "b,57,3.14,0,,2400,973.8\n",
-        "c,300,3.14,0,114,2400,\n",         "\"d, \"\"quoted\"\"\",57,3.14,0,114,,973.8\n",
-        "\"e\nf\",57,3.14,30,114,2400,\n",  "\n",
-        "g,57,3.14\n",                      "h,57,3.14,0,114,2400,,extra\n",
-        "i,57,3.14,0,114,,\n",              "j,2e1,2e-1,0,3e2,,200\n"};
+    const char* const shapes[] = {"a,57,3.14,0,114,2400,\n",
+                                  "b,57,3.14,0,,2400,973.8\n",
+                                  "c,300,3.14,0,114,2400,\n",
+                                  "\"d, \"\"quoted\"\"\",57,3.14,0,114,,973.8\n",
+                                  "\"e\nf\",57,3.14,30,114,2400,\n",
+                                  "\n",
+                                  "g,57,3.14\n",
+                                  "h,57,3.14,0,114,2400,,extra\n",
+                                  "i,57,3.14,0,114,,\n",
+                                  "j,2e1,2e-1,0,3e2,,200\n"};
     std::string text = "name,diameter,weight,angle,thickness,kfactor,strike\n";
     for (int i = 0; i < rows; ++i) text += shapes[random() % std::size(shapes)];
     return text;

@@ -45,15 +45,18 @@ TEST(CompareChart, ACatalogueAndAStudyDrawTheSameChart) {
         const char* xTitle;
         const char* yTitle;
     };
-    const engine::SettingsSection imperial{engine::UnitSystem::imperial, engine::UnitSystem::imperial, {}};
-    const engine::SettingsSection metricWithImperialK{engine::UnitSystem::metric, engine::UnitSystem::imperial, {}};
+    const engine::SettingsSection imperial{
+        engine::UnitSystem::imperial, engine::UnitSystem::imperial, {}};
+    const engine::SettingsSection metricWithImperialK{
+        engine::UnitSystem::metric, engine::UnitSystem::imperial, {}};
     const Case cases[] = {
         {"strike varied, imperial", imperial, Quantity::strike, "30", "1500:2500:500",
-         "thickness perforated against strike at angle 30 deg, by shell (imperial K)", "strike (ft/s)",
-         "thickness perforated (in)"},
-        {"angle varied, metric units and an imperial K", metricWithImperialK, Quantity::angle, "800", "0,30,60",
-         "thickness perforated against angle at strike 800 m/s, by shell (imperial K)", "angle (deg)",
-         "thickness perforated (mm)"},
+         "thickness perforated against strike at angle 30 deg, by shell (imperial K)",
+         "strike (ft/s)", "thickness perforated (in)"},
+        {"angle varied, metric units and an imperial K", metricWithImperialK, Quantity::angle,
+         "800", "0,30,60",
+         "thickness perforated against angle at strike 800 m/s, by shell (imperial K)",
+         "angle (deg)", "thickness perforated (mm)"},
     };
     const std::string catalogueText =
         "name,diameter_in,weight_lb,kfactor\n"
@@ -75,13 +78,15 @@ TEST(CompareChart, ACatalogueAndAStudyDrawTheSameChart) {
         fromFile.shells = catalogue.shells;
         // ...and as typed into the Compare tab.
         engine::CompareSection typed = fromFile;
-        typed.shells = {{"A-3in HE", "3 in", "13 lb", "1500"}, {"B-4in AP", "4 in", "33 lb", "1700"}};
+        typed.shells = {{"A-3in HE", "3 in", "13 lb", "1500"},
+                        {"B-4in AP", "4 in", "33 lb", "1700"}};
 
         const engine::CompareTable table = engine::EvaluateCompare(fromFile, c.settings);
         ASSERT_EQ(table.error, "");
         const engine::UnitSystem kConvention = engine::KConventionOf(c.settings);
         const ChartData chart = CompareChart(table, kConvention);
-        ExpectSameChart(chart, CompareChart(engine::EvaluateCompare(typed, c.settings), kConvention));
+        ExpectSameChart(chart,
+                        CompareChart(engine::EvaluateCompare(typed, c.settings), kConvention));
 
         EXPECT_EQ(chart.title, c.title);
         EXPECT_EQ(chart.xTitle, c.xTitle);
@@ -92,7 +97,8 @@ TEST(CompareChart, ACatalogueAndAStudyDrawTheSameChart) {
         for (std::size_t s = 0; s < 2; ++s) {
             EXPECT_EQ(chart.series[s].x, table.points);
             ASSERT_EQ(chart.series[s].y.size(), 3u);
-            for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(chart.series[s].y[i], table.thickness[i][s]);
+            for (std::size_t i = 0; i < 3; ++i)
+                EXPECT_EQ(chart.series[s].y[i], table.thickness[i][s]);
             EXPECT_FALSE(chart.series[s].points);  // lines, not markers
         }
     }

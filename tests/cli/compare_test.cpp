@@ -55,10 +55,10 @@ TEST(Compare, GivesTheTableOfTheEquivalentStudyToTheByte) {
     ASSERT_EQ(shells.size(), 30u);
     const std::string imperial =
         R"({"units": "imperial", "k_convention": "imperial", "exponents": {"diameter": "0.75", "thickness": "0.7", "weight": "0.5", "obliquity": "1"}})";
-    const std::string study =
-        Scratch().Write("imperial.demarre.json",
-                  Study(imperial, R"("diameter": "", "weight": "", "kfactor": "")",
-                        R"("varied": "strike", "fixed": "30", "values": "1500:2700:300")", shells));
+    const std::string study = Scratch().Write(
+        "imperial.demarre.json",
+        Study(imperial, R"("diameter": "", "weight": "", "kfactor": "")",
+              R"("varied": "strike", "fixed": "30", "values": "1500:2700:300")", shells));
     for (const std::vector<std::string>& digits : {std::vector<std::string>{}, {"--digits", "6"}}) {
         std::vector<std::string> args = {
             "compare", "--shells", kShells, "--units", "imperial", "--vary", "strike=1500:2700:300",
@@ -84,11 +84,11 @@ TEST(Compare, GivesTheTableOfTheEquivalentStudyToTheByte) {
         "\"big, capped\",,250 kg,2100,\n";
     const std::string metric =
         R"({"units": "metric", "k_convention": "metric", "exponents": {"diameter": "0.75", "thickness": "0.7", "weight": "0.55", "obliquity": "1"}})";
-    const std::string mixed =
-        Scratch().Write("mixed.demarre.json",
-                  Study(metric, R"("diameter": "203", "weight": "3.14", "kfactor": "2400")",
-                        R"("varied": "angle", "fixed": "2600 ft/s", "values": "0,15,30,45,60")",
-                        {{"small", "3 in", "6 lb", ""}, {"big, capped", "", "250 kg", "2100"}}));
+    const std::string mixed = Scratch().Write(
+        "mixed.demarre.json",
+        Study(metric, R"("diameter": "203", "weight": "3.14", "kfactor": "2400")",
+              R"("varied": "angle", "fixed": "2600 ft/s", "values": "0,15,30,45,60")",
+              {{"small", "3 in", "6 lb", ""}, {"big, capped", "", "250 kg", "2100"}}));
     const CliRun compared =
         RunCli({"compare", "--shells", "-", "--vary", "angle=0,15,30,45,60", "--strike",
                 "2600 ft/s", "--diameter", "203", "--kfactor", "2400"},
@@ -112,8 +112,8 @@ TEST(Compare, GivesTheTableOfTheEquivalentStudyToTheByte) {
 TEST(Compare, RefusesWithTheStatusAndAMessageNamingTheFault) {
     const std::string good =
         Scratch().Write("good.csv", "name,diameter,weight,kfactor\nA,57,3.14,2400\n");
-    const std::string bad =
-        Scratch().Write("bad.csv", "name,diameter,weight,kfactor\nA,57,3.14,2400\nB,75,heavy,2200\n");
+    const std::string bad = Scratch().Write(
+        "bad.csv", "name,diameter,weight,kfactor\nA,57,3.14,2400\nB,75,heavy,2200\n");
     std::string many = "name,diameter,weight,kfactor\n";
     for (int i = 0; i < 21; ++i) many += "S" + std::to_string(i) + ",57,3.14,2400\n";
     const std::string crowded = Scratch().Write("crowded.csv", many);

@@ -264,7 +264,7 @@ TEST(JsonSolve, ValueIsTheShortestRoundTrip) {
 struct UsageCase {
     const char* name;
     std::vector<std::string> args;
-    const char* message;  // the first line of standard error
+    const char* message;    // the first line of standard error
     const char* json = "";  // standard output: the object when --json is given
 };
 
@@ -343,7 +343,8 @@ TEST(Help, ListsEveryCommandWithAnExampleThatRuns) {
         for (std::size_t start = 0; start < line.size();) {
             const std::size_t end = std::min(line.find(' ', start), line.size());
             std::string word = line.substr(start, end - start);
-            if (word.starts_with("examples/")) word = std::string(DEMARRE_EXAMPLES) + word.substr(8);
+            if (word.starts_with("examples/"))
+                word = std::string(DEMARRE_EXAMPLES) + word.substr(8);
             args.push_back(word);
             start = end + 1;
         }
@@ -403,8 +404,11 @@ TEST(CsvBatch, SolvedQuantityWithoutAColumnIsAdded) {
     EXPECT_EQ(run.out,
               "gun,diameter,weight,angle,thickness,kfactor,strike,status\n"
               "a,57,3.14,0,114,2400,973.8,\n"
-              "b,57,3.14,0,114,,,\"" + kGate + "\"\n"
-              "c,57,3.14,0,,2400,,\"" + kGate + "\"\n");
+              "b,57,3.14,0,114,,,\"" +
+                  kGate +
+                  "\"\n"
+                  "c,57,3.14,0,,2400,,\"" +
+                  kGate + "\"\n");
 }
 
 struct BatchCase {

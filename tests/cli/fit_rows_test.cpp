@@ -2,14 +2,14 @@
 // one-thread reader gives, in the same order, with the same errors, whatever
 // the thread count and chunk size; each row's logarithms are the fit's own.
 
+#include "cli/fit_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
-
-#include "cli/fit_rows.h"
 
 namespace demarre::cli {
 namespace {
@@ -79,9 +79,15 @@ Read OnThreads(const std::string& input, int jobs, std::size_t chunkBytes) {
 std::string MixedShots(int rows, unsigned seed) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> value(1, 900);
-    const char* const odd[] = {"x,57,,0,114,973.8\n", "x,57,3.14,y,114,973.8\n", "x,-57,3.14,0,114,973.8\n",
-                               "x,57,3.14,95,114,973.8\n", "x,57,3.14\n", "\n", "\"\"\n",
-                               "\"x\ny\",\" 57 \",3.14,0,114,973.8\n", "x,1e400,3.14,0,114,973.8\n",
+    const char* const odd[] = {"x,57,,0,114,973.8\n",
+                               "x,57,3.14,y,114,973.8\n",
+                               "x,-57,3.14,0,114,973.8\n",
+                               "x,57,3.14,95,114,973.8\n",
+                               "x,57,3.14\n",
+                               "\n",
+                               "\"\"\n",
+                               "\"x\ny\",\" 57 \",3.14,0,114,973.8\n",
+                               "x,1e400,3.14,0,114,973.8\n",
                                "x,57,3.14,0,114,973.8,extra\r\n"};
     std::string text = "name,diameter_mm,weight,angle_deg,thickness_in,strike_ft_s\n";
     for (int i = 0; i < rows; ++i) {
@@ -89,9 +95,9 @@ std::string MixedShots(int rows, unsigned seed) {
             text += odd[random() % std::size(odd)];
             continue;
         }
-        text += "r," + std::to_string(value(random)) + "," + std::to_string(value(random) / 100) + "," +
-                std::to_string(value(random) / 10) + "," + std::to_string(value(random) / 50) + "," +
-                std::to_string(value(random) * 3) + "\n";
+        text += "r," + std::to_string(value(random)) + "," + std::to_string(value(random) / 100) +
+                "," + std::to_string(value(random) / 10) + "," +
+                std::to_string(value(random) / 50) + "," + std::to_string(value(random) * 3) + "\n";
     }
     return text;
 }
@@ -115,7 +121,8 @@ TEST(FitRows, TheOneThreadReadersRowsAndSkipsOnAnyThreadCountAndChunkSize) {
     // The cases above hold what they are meant to.
     const Read mixed = OnOneThread(MixedShots(4000, 1));
     EXPECT_GT(mixed.events.size(), 4000u);
-    EXPECT_NE(OnOneThread(MixedShots(600, 2) + "\"never closed,1\n").error.find(": line "), std::string::npos);
+    EXPECT_NE(OnOneThread(MixedShots(600, 2) + "\"never closed,1\n").error.find(": line "),
+              std::string::npos);
 }
 
 }  // namespace

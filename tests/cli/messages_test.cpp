@@ -32,25 +32,29 @@ TEST_P(PrintableText, EscapesWhatATerminalWouldObey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, PrintableText,
-    ::testing::Values(
-        PrintableCase{"PlainAscii", "--speed 3.14", "--speed 3.14"},
-        PrintableCase{"TitleSequence", "x\x1b]0;title\a", "x\\e]0;title\\x07"},
-        PrintableCase{"CommonControls", "a\tb\nc\rd", "a\\tb\\nc\\rd"},
-        PrintableCase{"NulAndDel", std::string("a\0b\x7f", 4), "a\\x00b\\x7f"},
-        PrintableCase{"BackslashIsDoubledSoEscapesStayUnambiguous", "a\\e", "a\\\\e"},
-        PrintableCase{"Utf8Letters", "Kal\xc3\xa9 \xe2\x88\x9a \xf0\x9f\x94\xab",
-                      "Kal\xc3\xa9 \xe2\x88\x9a \xf0\x9f\x94\xab"},
-        PrintableCase{"C1ControlInUtf8", "\xc2\x9b" "31m", "\\xc2\\x9b31m"},
-        PrintableCase{"EightBitCsi", "\x9b" "31m", "\\x9b31m"},
-        PrintableCase{"Latin1Byte", "caf\xe9!", "caf\\xe9!"},
-        PrintableCase{"OverlongSlash", "\xc0\xaf", "\\xc0\\xaf"},
-        PrintableCase{"Surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
-        PrintableCase{"CutSequenceAtTheEnd", "a\xe2\x88", "a\\xe2\\x88"}),
+    ::testing::Values(PrintableCase{"PlainAscii", "--speed 3.14", "--speed 3.14"},
+                      PrintableCase{"TitleSequence", "x\x1b]0;title\a", "x\\e]0;title\\x07"},
+                      PrintableCase{"CommonControls", "a\tb\nc\rd", "a\\tb\\nc\\rd"},
+                      PrintableCase{"NulAndDel", std::string("a\0b\x7f", 4), "a\\x00b\\x7f"},
+                      PrintableCase{"BackslashIsDoubledSoEscapesStayUnambiguous", "a\\e", "a\\\\e"},
+                      PrintableCase{"Utf8Letters", "Kal\xc3\xa9 \xe2\x88\x9a \xf0\x9f\x94\xab",
+                                    "Kal\xc3\xa9 \xe2\x88\x9a \xf0\x9f\x94\xab"},
+                      PrintableCase{"C1ControlInUtf8",
+                                    "\xc2\x9b"
+                                    "31m",
+                                    "\\xc2\\x9b31m"},
+                      PrintableCase{"EightBitCsi",
+                                    "\x9b"
+                                    "31m",
+                                    "\\x9b31m"},
+                      PrintableCase{"Latin1Byte", "caf\xe9!", "caf\\xe9!"},
+                      PrintableCase{"OverlongSlash", "\xc0\xaf", "\\xc0\\xaf"},
+                      PrintableCase{"Surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
+                      PrintableCase{"CutSequenceAtTheEnd", "a\xe2\x88", "a\\xe2\\x88"}),
     [](const auto& info) { return info.param.name; });
 
-const std::vector<std::string> kSolve = {"--diameter", "57",        "--weight", "3.14",
-                                         "--angle",    "0",         "--thickness", "114",
-                                         "--kfactor",  "2400"};
+const std::vector<std::string> kSolve = {"--diameter",  "57",  "--weight",  "3.14", "--angle", "0",
+                                         "--thickness", "114", "--kfactor", "2400"};
 
 struct WriteCase {
     const char* name;
@@ -72,23 +76,35 @@ TEST_P(FailedWrite, IsReportedWithItsOwnStatus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, FailedWrite,
-    ::testing::Values(
-        WriteCase{"SolveToAFullDisk", kSolve, "/dev/full", "No space left on device"},
-        WriteCase{"SolveToAClosedOutput", kSolve, nullptr, "Bad file descriptor"},
-        WriteCase{"JsonToAFullDisk", {"--json", "--diameter", "300"}, "/dev/full",
-                  "No space left on device"},
-        WriteCase{"HelpToAFullDisk", {"--help"}, "/dev/full", "No space left on device"},
-        WriteCase{"HelpToAClosedOutput", {"--help"}, nullptr, "Bad file descriptor"},
-        WriteCase{"BatchToAFullDisk", {"--csv", DEMARRE_CLI_DATA "/mixed.csv"}, "/dev/full",
-                  "No space left on device"},
-        WriteCase{"BatchToAClosedOutput", {"--csv", DEMARRE_CLI_DATA "/mixed.csv"}, nullptr,
-                  "Bad file descriptor"},
-        WriteCase{"RowsToAFullDisk", {"solve", "--csv", DEMARRE_CLI_DATA "/mixed.csv"}, "/dev/full",
-                  "No space left on device"},
-        WriteCase{"RowsToAClosedOutput", {"solve", "--csv", DEMARRE_CLI_DATA "/mixed.csv", "--jobs", "2"},
-                  nullptr, "Bad file descriptor"},
-        WriteCase{"JsonRowsToAFullDisk", {"solve", "--csv", DEMARRE_CLI_DATA "/mixed.csv", "--json"},
-                  "/dev/full", "No space left on device"}),
+    ::testing::Values(WriteCase{"SolveToAFullDisk", kSolve, "/dev/full", "No space left on device"},
+                      WriteCase{"SolveToAClosedOutput", kSolve, nullptr, "Bad file descriptor"},
+                      WriteCase{"JsonToAFullDisk",
+                                {"--json", "--diameter", "300"},
+                                "/dev/full",
+                                "No space left on device"},
+                      WriteCase{
+                          "HelpToAFullDisk", {"--help"}, "/dev/full", "No space left on device"},
+                      WriteCase{"HelpToAClosedOutput", {"--help"}, nullptr, "Bad file descriptor"},
+                      WriteCase{"BatchToAFullDisk",
+                                {"--csv", DEMARRE_CLI_DATA "/mixed.csv"},
+                                "/dev/full",
+                                "No space left on device"},
+                      WriteCase{"BatchToAClosedOutput",
+                                {"--csv", DEMARRE_CLI_DATA "/mixed.csv"},
+                                nullptr,
+                                "Bad file descriptor"},
+                      WriteCase{"RowsToAFullDisk",
+                                {"solve", "--csv", DEMARRE_CLI_DATA "/mixed.csv"},
+                                "/dev/full",
+                                "No space left on device"},
+                      WriteCase{"RowsToAClosedOutput",
+                                {"solve", "--csv", DEMARRE_CLI_DATA "/mixed.csv", "--jobs", "2"},
+                                nullptr,
+                                "Bad file descriptor"},
+                      WriteCase{"JsonRowsToAFullDisk",
+                                {"solve", "--csv", DEMARRE_CLI_DATA "/mixed.csv", "--json"},
+                                "/dev/full",
+                                "No space left on device"}),
     [](const auto& info) { return info.param.name; });
 
 // A failed check writes nothing to standard output, so there is no write to fail.
@@ -101,14 +117,16 @@ TEST(FailedWrite, MessagesOnStandardErrorAloneStillCount) {
 TEST(Escaping, FileNameInAMessage) {
     const CliRun run = RunCli({"--csv", "/nonexistent/\x1b[2Jx.csv"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "demarre-cli: cannot open /nonexistent/\\e[2Jx.csv: No such file or directory\n");
+    EXPECT_EQ(run.err,
+              "demarre-cli: cannot open /nonexistent/\\e[2Jx.csv: No such file or directory\n");
 }
 
 TEST(Escaping, FileNameOfSolvedRows) {
     const CliRun run = RunCli({"solve", "--csv", "/nonexistent/\x1b[2Jx.csv"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err,
-              "demarre-cli solve: cannot open /nonexistent/\\e[2Jx.csv: No such file or directory\n");
+    EXPECT_EQ(
+        run.err,
+        "demarre-cli solve: cannot open /nonexistent/\\e[2Jx.csv: No such file or directory\n");
 }
 
 TEST(Escaping, IgnoredValueInAWarning) {

@@ -42,14 +42,21 @@ std::string Unescape(std::string_view text) {
         }
         const char kind = text.at(++i);
         switch (kind) {
-            case 't': out += '\t'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
+            case 't':
+                out += '\t';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
             case 'x':
                 out += static_cast<char>(HexDigit(text.at(i + 1)) * 16 + HexDigit(text.at(i + 2)));
                 i += 2;
                 break;
-            default: out += kind;
+            default:
+                out += kind;
         }
     }
     return out;
@@ -119,8 +126,7 @@ TEST(Reference, BatchesWriteAsRecorded) {
         const std::string folder = std::string(DEMARRE_REFERENCE_DATA) + "/batches/";
         // The default thread count, one thread, and more threads than cores.
         for (const char* jobs : {"--jobs=2", "--jobs=1", "--jobs=5"}) {
-            const CliRun run =
-                RunCli({"--csv", "-", jobs}, ReadFile(folder + b[0] + ".csv"));
+            const CliRun run = RunCli({"--csv", "-", jobs}, ReadFile(folder + b[0] + ".csv"));
             SCOPED_TRACE(b[0] + " " + jobs);
             EXPECT_EQ(run.status, std::stoi(b[1]));
             EXPECT_TRUE(run.out == ReadFile(folder + b[0] + ".out")) << "stdout differs";

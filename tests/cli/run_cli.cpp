@@ -72,7 +72,8 @@ CliRun Run(const std::vector<std::string>& args, const TempFile& in, const char*
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
         }
         // Nothing but the three standard streams.
-        for (const int fd : {input, error}) if (fd > 2) ::close(fd);
+        for (const int fd : {input, error})
+            if (fd > 2) ::close(fd);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }

@@ -11,8 +11,8 @@ namespace demarre::testing {
 // calculator starts with, a status panel and the form bound to them.
 class FormFixture : public ::testing::Test {
 public:  // parameter tables point at the fields
-    MemoryEditBox diameter{"57"}, thickness{"114"}, weight{"3.14"}, angle{"0"},
-        kfactor{"2400"}, strike{""};
+    MemoryEditBox diameter{"57"}, thickness{"114"}, weight{"3.14"}, angle{"0"}, kfactor{"2400"},
+        strike{""};
     MemoryStatusPanel status;
     TForm1 form{{.Edit1 = diameter,
                  .Edit2 = thickness,

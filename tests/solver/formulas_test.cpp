@@ -1,14 +1,13 @@
 // The three solutions of the DeMarre relation against worked figures, at the
 // corners of the accepted ranges, and against each other.
 
-#include <cmath>
-#include <limits>
-
-#include <ostream>
+#include "solver/formulas.h"
 
 #include <gtest/gtest.h>
 
-#include "solver/formulas.h"
+#include <cmath>
+#include <limits>
+#include <ostream>
 
 namespace demarre {
 namespace {

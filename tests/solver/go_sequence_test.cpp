@@ -111,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                  Kind::CheckFailed, Quantity::strike, "Strike Velocity error", "114", "", "5000"},
         Scenario{"StrikeOutOfRangeForThickness", "57", "3.14", "0", "", "2400", "100",
                  Kind::CheckFailed, Quantity::strike, "Strike Velocity error", "", "2400", "100"},
-        Scenario{"OverflowIsOutOfRange", "1e400", "3.14", "0", "114", "2400", "",
-                 Kind::CheckFailed, Quantity::diameter, "Diameter error", "114", "2400", ""},
+        Scenario{"OverflowIsOutOfRange", "1e400", "3.14", "0", "114", "2400", "", Kind::CheckFailed,
+                 Quantity::diameter, "Diameter error", "114", "2400", ""},
         Scenario{"OverflowInGivenFieldIsOutOfRange", "57", "3.14", "0", "114", "1e5000", "",
                  Kind::CheckFailed, Quantity::kfactor, "Thickness K factor", "114", "1e5000", ""}),
     [](const auto& info) { return info.param.name; });

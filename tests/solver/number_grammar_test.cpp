@@ -1,14 +1,13 @@
 // The number grammar, the values it reads and the range test on top of it.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
-
-#include <ostream>
-
-#include <gtest/gtest.h>
 
 #include "solver/number_reader.h"
 
@@ -48,15 +47,21 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"LeadingPoint", ".5", 0.5L}, ReadCase{"PointThenExponent", "1.e2", 100},
         ReadCase{"LonePoint", ".", 0}, ReadCase{"SignedPoint", "+.", 0},
         ReadCase{"NegativePoint", "-.", -0.0L}, ReadCase{"BareExponent", "e5", 0},
-        ReadCase{"NegativeZero", "-0", -0.0L}, ReadCase{"LeadingZeros", "000000000000000000000001", 1},
-        ReadCase{"TwoTenths", "0.2", 0.2L}, ReadCase{"TwoTenthsLong", "0.20000000000000000000", 0.2L},
+        ReadCase{"NegativeZero", "-0", -0.0L},
+        ReadCase{"LeadingZeros", "000000000000000000000001", 1}, ReadCase{"TwoTenths", "0.2", 0.2L},
+        ReadCase{"TwoTenthsLong", "0.20000000000000000000", 0.2L},
         ReadCase{"NineteenDigits", "9999999999999999999", 9999999999999999999.0L},
         ReadCase{"TwentyThreeDigits", "12345678901234567890123", 12345678901234567890123.0L},
-        ReadCase{"LongFraction", "3.14159265358979323846264338327950288", 3.14159265358979323846264338327950288L},
+        ReadCase{"LongFraction", "3.14159265358979323846264338327950288",
+                 3.14159265358979323846264338327950288L},
         ReadCase{"BeyondDoubleWithinExtended", "1e4931", 1e4931L},
         ReadCase{"ExtendedSubnormal", "1e-4950", 1e-4950L},
         ReadCase{"BeyondExtended", "1e5000", kInf},
-        ReadCase{"ManyDigitsBeyondExtended", "9" "00000000000000000000" "e4920", kInf},
+        ReadCase{"ManyDigitsBeyondExtended",
+                 "9"
+                 "00000000000000000000"
+                 "e4920",
+                 kInf},
         ReadCase{"GiveUpExponentIsInfinite", "0e5120", kInf},
         ReadCase{"GiveUpExponentKeepsSign", "-1e5120", -kInf},
         ReadCase{"HugeExponentSaturates", "1e99999999999999999999999", kInf},
@@ -99,7 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NumberReader, EmbeddedNulIsNotIgnored) {
     bool ok = true;
-    IsNumber(std::string_view("1\0" "2", 3), ok);
+    IsNumber(std::string_view("1\0"
+                              "2",
+                              3),
+             ok);
     EXPECT_FALSE(ok);
 }
 
@@ -172,34 +180,34 @@ TEST_P(ReadInRangeCase, DecidesAndStores) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bounds, ReadInRangeCase,
-    ::testing::Values(
-        RangeCase{"DiameterLow", "20", 20, 240, true, 20},
-        RangeCase{"DiameterLowWithExponent", "2e1", 20, 240, true, 20},
-        RangeCase{"DiameterHigh", "240", 20, 240, true, 240},
-        RangeCase{"DiameterBelow", "19.99", 20, 240, false, 0},
-        RangeCase{"DiameterAbove", "240.01", 20, 240, false, 0},
-        RangeCase{"WeightLowIsTheDoubleNearestTwoTenths", "0.2", 0.2, 200, true, 0.2},
-        RangeCase{"WeightJustBelow", "0.1999999999999999", 0.2, 200, false, 0},
-        RangeCase{"WeightHigh", "200", 0.2, 200, true, 200},
-        RangeCase{"WeightJustAbove", "200.00000000001", 0.2, 200, false, 0},
-        RangeCase{"AngleZero", "0", 0, 45, true, 0},
-        RangeCase{"AngleHigh", "45", 0, 45, true, 45},
-        RangeCase{"AngleNegative", "-0.001", 0, 45, false, 0},
-        RangeCase{"AngleEmptyPassesAsZero", "", 0, 45, true, 0},
-        RangeCase{"AngleLonePoint", ".", 0, 45, true, 0},
-        RangeCase{"AngleUnderflowsToZero", "1e-400", 0, 45, true, 0},
-        RangeCase{"EmptyFailsAboveZero", "", 20, 300, false, 0},
-        RangeCase{"OneBlankFails", " ", 0, 45, false, 0},
-        RangeCase{"NotANumberFails", "abc", 0, 45, false, 0},
-        RangeCase{"KFactorLow", "2000", 2000, 3000, true, 2000},
-        RangeCase{"KFactorHigh", "3e3", 2000, 3000, true, 3000},
-        RangeCase{"StrikeLow", "200", 200, 1200, true, 200},
-        RangeCase{"StrikeAbove", "1200.0000000001", 200, 1200, false, 0},
-        RangeCase{"BeyondDoubleFails", "1e400", 200, 1200, false, 0},
-        RangeCase{"NegativeBeyondDoubleFails", "-1e400", -1e300, 1e300, false, 0},
-        RangeCase{"BeyondExtendedFails", "1e5000", 200, 1200, false, 0},
-        RangeCase{"GiveUpExponentNeverPasses", "0e5120", 0, 45, false, 0},
-        RangeCase{"GiveUpExponentNeverPassesWideRange", "1e9999", -1e308, 1e308, false, 0}),
+    ::testing::Values(RangeCase{"DiameterLow", "20", 20, 240, true, 20},
+                      RangeCase{"DiameterLowWithExponent", "2e1", 20, 240, true, 20},
+                      RangeCase{"DiameterHigh", "240", 20, 240, true, 240},
+                      RangeCase{"DiameterBelow", "19.99", 20, 240, false, 0},
+                      RangeCase{"DiameterAbove", "240.01", 20, 240, false, 0},
+                      RangeCase{"WeightLowIsTheDoubleNearestTwoTenths", "0.2", 0.2, 200, true, 0.2},
+                      RangeCase{"WeightJustBelow", "0.1999999999999999", 0.2, 200, false, 0},
+                      RangeCase{"WeightHigh", "200", 0.2, 200, true, 200},
+                      RangeCase{"WeightJustAbove", "200.00000000001", 0.2, 200, false, 0},
+                      RangeCase{"AngleZero", "0", 0, 45, true, 0},
+                      RangeCase{"AngleHigh", "45", 0, 45, true, 45},
+                      RangeCase{"AngleNegative", "-0.001", 0, 45, false, 0},
+                      RangeCase{"AngleEmptyPassesAsZero", "", 0, 45, true, 0},
+                      RangeCase{"AngleLonePoint", ".", 0, 45, true, 0},
+                      RangeCase{"AngleUnderflowsToZero", "1e-400", 0, 45, true, 0},
+                      RangeCase{"EmptyFailsAboveZero", "", 20, 300, false, 0},
+                      RangeCase{"OneBlankFails", " ", 0, 45, false, 0},
+                      RangeCase{"NotANumberFails", "abc", 0, 45, false, 0},
+                      RangeCase{"KFactorLow", "2000", 2000, 3000, true, 2000},
+                      RangeCase{"KFactorHigh", "3e3", 2000, 3000, true, 3000},
+                      RangeCase{"StrikeLow", "200", 200, 1200, true, 200},
+                      RangeCase{"StrikeAbove", "1200.0000000001", 200, 1200, false, 0},
+                      RangeCase{"BeyondDoubleFails", "1e400", 200, 1200, false, 0},
+                      RangeCase{"NegativeBeyondDoubleFails", "-1e400", -1e300, 1e300, false, 0},
+                      RangeCase{"BeyondExtendedFails", "1e5000", 200, 1200, false, 0},
+                      RangeCase{"GiveUpExponentNeverPasses", "0e5120", 0, 45, false, 0},
+                      RangeCase{"GiveUpExponentNeverPassesWideRange", "1e9999", -1e308, 1e308,
+                                false, 0}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ReadInRange, NegativeZeroPassesAndKeepsItsSign) {
@@ -217,9 +225,9 @@ TEST(ReadInRange, NegativeZeroPassesAndKeepsItsSign) {
 // A direct conversion to double would give 1 + 2^-52.
 TEST(ReadInRange, RoundsThroughExtendedPrecision) {
     // A wider long double (binary128) rounds this text only once, up.
-    if (std::numeric_limits<long double>::digits != 64) GTEST_SKIP() << "long double is not x87 extended";
-    const char* text =
-        "1.0000000000000001110231494954629083427022351315827108919620513916015625";
+    if (std::numeric_limits<long double>::digits != 64)
+        GTEST_SKIP() << "long double is not x87 extended";
+    const char* text = "1.0000000000000001110231494954629083427022351315827108919620513916015625";
     double value = 0;
     bool ok = false;
     ReadInRange(text, value, ok, 0, 2);

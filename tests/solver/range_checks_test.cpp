@@ -2,7 +2,6 @@
 // colour, the status panel and the working state.
 
 #include <functional>
-
 #include <ostream>
 
 #include "tests/solver/form_fixture.h"
@@ -69,19 +68,19 @@ TEST_P(RangeCheck, OverflowingTextIsSimplyOutOfRange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, RangeCheck,
-    ::testing::Values(
-        CheckCase{"Diameter", &TForm1::CheckDiameter, &FormFixture::diameter,
-                  &WorkingState::Diameter, " 57", 0.57, "57 ", "Diameter error"},
-        CheckCase{"Weight", &TForm1::CheckWeight, &FormFixture::weight, &WorkingState::Weight,
-                  "3.14", 3.14, "0.1", "Weight error"},
-        CheckCase{"Angle", &TForm1::CheckAngle, &FormFixture::angle, &WorkingState::Angle, "30",
-                  30, "45.5", "Angle error"},
-        CheckCase{"Thickness", &TForm1::CheckThickness, &FormFixture::thickness,
-                  &WorkingState::Thickness, "114", 1.14, " ", "Thickness error"},
-        CheckCase{"KFactor", &TForm1::CheckKFactor, &FormFixture::kfactor,
-                  &WorkingState::KFactor, "2400", 2400, "1500", "Thickness K factor"},
-        CheckCase{"Strike", &TForm1::CheckStrike, &FormFixture::strike, &WorkingState::Strike,
-                  "973.8", 973.8, "5000", "Strike Velocity error"}),
+    ::testing::Values(CheckCase{"Diameter", &TForm1::CheckDiameter, &FormFixture::diameter,
+                                &WorkingState::Diameter, " 57", 0.57, "57 ", "Diameter error"},
+                      CheckCase{"Weight", &TForm1::CheckWeight, &FormFixture::weight,
+                                &WorkingState::Weight, "3.14", 3.14, "0.1", "Weight error"},
+                      CheckCase{"Angle", &TForm1::CheckAngle, &FormFixture::angle,
+                                &WorkingState::Angle, "30", 30, "45.5", "Angle error"},
+                      CheckCase{"Thickness", &TForm1::CheckThickness, &FormFixture::thickness,
+                                &WorkingState::Thickness, "114", 1.14, " ", "Thickness error"},
+                      CheckCase{"KFactor", &TForm1::CheckKFactor, &FormFixture::kfactor,
+                                &WorkingState::KFactor, "2400", 2400, "1500", "Thickness K factor"},
+                      CheckCase{"Strike", &TForm1::CheckStrike, &FormFixture::strike,
+                                &WorkingState::Strike, "973.8", 973.8, "5000",
+                                "Strike Velocity error"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(FormFixture, OtherChecksLeaveAGreyFieldGrey) {
@@ -124,9 +123,10 @@ TEST_P(GivenTest, AllThreeFlagsFollowTheirFields) {
         void (TForm1::*test)();
         bool WorkingState::*flag;
     };
-    for (const Target& t : {Target{thickness, &TForm1::TestThicknessGiven, &WorkingState::ThicknessGiven},
-                            Target{kfactor, &TForm1::TestKFactorGiven, &WorkingState::KFactorGiven},
-                            Target{strike, &TForm1::TestStrikeGiven, &WorkingState::StrikeGiven}}) {
+    for (const Target& t :
+         {Target{thickness, &TForm1::TestThicknessGiven, &WorkingState::ThicknessGiven},
+          Target{kfactor, &TForm1::TestKFactorGiven, &WorkingState::KFactorGiven},
+          Target{strike, &TForm1::TestStrikeGiven, &WorkingState::StrikeGiven}}) {
         t.field.SetText(GetParam().text);
         t.field.SetColor(TColor::clSilver);
         status.SetText("Diameter error");
@@ -138,14 +138,12 @@ TEST_P(GivenTest, AllThreeFlagsFollowTheirFields) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, GivenTest,
-                         ::testing::Values(GivenCase{"Number", "973.8", true},
-                                           GivenCase{"OutOfRange", "5000", true},
-                                           GivenCase{"BeyondExtended", "1e5000", true},
-                                           GivenCase{"Empty", "", false},
-                                           GivenCase{"OneBlank", " ", false},
-                                           GivenCase{"Letters", "abc", false}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Texts, GivenTest,
+    ::testing::Values(GivenCase{"Number", "973.8", true}, GivenCase{"OutOfRange", "5000", true},
+                      GivenCase{"BeyondExtended", "1e5000", true}, GivenCase{"Empty", "", false},
+                      GivenCase{"OneBlank", " ", false}, GivenCase{"Letters", "abc", false}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace demarre::testing

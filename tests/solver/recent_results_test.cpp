@@ -1,15 +1,16 @@
 // Remembered results must be exactly what a fresh computation gives, whatever
 // the order of arguments and however they collide in the table.
 
+#include "solver/recent_results.h"
+
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "solver/formulas.h"
-#include "solver/recent_results.h"
 
 namespace demarre {
 namespace {

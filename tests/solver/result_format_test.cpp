@@ -1,16 +1,15 @@
 // The fixed-point text of a result: rounding, carry, padding.
 
-#include <cmath>
-#include <cstdio>
-#include <limits>
-#include <random>
-#include <string>
-
-#include <ostream>
+#include "solver/result_format.h"
 
 #include <gtest/gtest.h>
 
-#include "solver/result_format.h"
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <ostream>
+#include <random>
+#include <string>
 
 namespace demarre {
 namespace {
@@ -35,33 +34,34 @@ TEST_P(FormatResultCase, GivesTheFieldText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, FormatResultCase,
-    ::testing::Values(
-        FormatCase{"StrikeDefault", 973.836, 1, "973.8"},
-        FormatCase{"PaddedToFour", 8.04, 1, " 8.0"},
-        FormatCase{"BelowOneHasLeadingZero", 0.158, 1, " 0.2"},
-        FormatCase{"KFactorCarries", 2399.91, 0, "2400"},
-        FormatCase{"KFactorPadded", 21.498, 0, "  21"},
-        FormatCase{"CarryIntoIntegerPart", 9.96, 1, "10.0"},
-        FormatCase{"CarryAddsADigit", 999.95, 1, "1000.0"},
-        FormatCase{"LongerTextIsNotCut", 175066.4, 0, "175066"},
-        FormatCase{"Zero", 0, 1, " 0.0"},
-        FormatCase{"ZeroNoDecimals", 0, 0, "   0"},
-        FormatCase{"Tiny", 1e-30L, 1, " 0.0"},
-        FormatCase{"Large", 1e20, 1, "100000000000000000000.0"},
-        FormatCase{"Negative", -2.5, 0, "  -3"},
-        // Exact ties go away from zero where printf goes to even.
-        FormatCase{"TieUpOneDecimal", 0.25, 1, " 0.3"},
-        FormatCase{"TieUpNoDecimals", 2.5, 0, "   3"},
-        FormatCase{"TieUpEvenNoDecimals", 3.5, 0, "   4"},
-        // Doubles just below a tie stay below it.
-        FormatCase{"DoubleBelowTie", 0.15, 1, " 0.1"},
-        FormatCase{"DoubleBelowTieToo", 0.35, 1, " 0.3"},
-        // Within half a unit of the 17th decimal place the value counts as
-        // the tie itself: 0.15000000000000000312 rounds up...
-        FormatCase{"NearTieAboveJudgedAfterFirstRounding", static_cast<long double>(0.0015) * 100, 1, " 0.2"},
-        // ...and so does 1.94999999999999999722, though it lies below.
-        FormatCase{"NearTieBelowJudgedAfterFirstRounding", static_cast<long double>(0.0195) * 100, 1, " 2.0"},
-        FormatCase{"NotNearEnoughStaysBelow", static_cast<long double>(1.0025) * 100, 1, "100.2"}),
+    ::testing::Values(FormatCase{"StrikeDefault", 973.836, 1, "973.8"},
+                      FormatCase{"PaddedToFour", 8.04, 1, " 8.0"},
+                      FormatCase{"BelowOneHasLeadingZero", 0.158, 1, " 0.2"},
+                      FormatCase{"KFactorCarries", 2399.91, 0, "2400"},
+                      FormatCase{"KFactorPadded", 21.498, 0, "  21"},
+                      FormatCase{"CarryIntoIntegerPart", 9.96, 1, "10.0"},
+                      FormatCase{"CarryAddsADigit", 999.95, 1, "1000.0"},
+                      FormatCase{"LongerTextIsNotCut", 175066.4, 0, "175066"},
+                      FormatCase{"Zero", 0, 1, " 0.0"}, FormatCase{"ZeroNoDecimals", 0, 0, "   0"},
+                      FormatCase{"Tiny", 1e-30L, 1, " 0.0"},
+                      FormatCase{"Large", 1e20, 1, "100000000000000000000.0"},
+                      FormatCase{"Negative", -2.5, 0, "  -3"},
+                      // Exact ties go away from zero where printf goes to even.
+                      FormatCase{"TieUpOneDecimal", 0.25, 1, " 0.3"},
+                      FormatCase{"TieUpNoDecimals", 2.5, 0, "   3"},
+                      FormatCase{"TieUpEvenNoDecimals", 3.5, 0, "   4"},
+                      // Doubles just below a tie stay below it.
+                      FormatCase{"DoubleBelowTie", 0.15, 1, " 0.1"},
+                      FormatCase{"DoubleBelowTieToo", 0.35, 1, " 0.3"},
+                      // Within half a unit of the 17th decimal place the value counts as
+                      // the tie itself: 0.15000000000000000312 rounds up...
+                      FormatCase{"NearTieAboveJudgedAfterFirstRounding",
+                                 static_cast<long double>(0.0015) * 100, 1, " 0.2"},
+                      // ...and so does 1.94999999999999999722, though it lies below.
+                      FormatCase{"NearTieBelowJudgedAfterFirstRounding",
+                                 static_cast<long double>(0.0195) * 100, 1, " 2.0"},
+                      FormatCase{"NotNearEnoughStaysBelow", static_cast<long double>(1.0025) * 100,
+                                 1, "100.2"}),
     [](const auto& info) { return info.param.name; });
 
 // The thickness is scaled to millimetres in extended precision; the same
@@ -138,15 +138,16 @@ TEST(FormatResult, ShortcutAgreesWithExpansion) {
         // Any double and any extended value over the magnitudes.
         const double value = std::pow(10.0, logScale(random));
         check(value);
-        check(std::ldexp(static_cast<long double>(random() | (1ull << 63)),
-                         std::ilogb(value) - 63));
+        check(
+            std::ldexp(static_cast<long double>(random() | (1ull << 63)), std::ilogb(value) - 63));
         // Ties at the shown digit: n + 1/2 units of 10^-d.
         const int decimals = static_cast<int>(random() % 4);
         const long double unit = std::pow(10.0L, -decimals);
         checkNeighbours((static_cast<long double>(random() % 100000000) + 0.5L) * unit);
         // Ties at the first rounding: a 17th decimal place followed by a 5.
-        const std::string digits = std::to_string(random() % 1000) + "." +
-                                   std::to_string(100000000000000000ull + random() % 100000000000000000ull) + "5";
+        const std::string digits =
+            std::to_string(random() % 1000) + "." +
+            std::to_string(100000000000000000ull + random() % 100000000000000000ull) + "5";
         checkNeighbours(std::strtold(digits.c_str(), nullptr));
         // The thickness path: a double scaled by 100 in extended.
         check(static_cast<long double>(value / 100) * 100);

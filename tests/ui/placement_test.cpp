@@ -3,11 +3,12 @@
 // screens, and the real window on whatever screen this run was given (the
 // test runs on a desktop-sized, a small and a doubly scaled offscreen screen).
 
+#include "ui/placement.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtTest>
 
-#include "ui/placement.h"
 #include "window_fixture.h"
 
 using demarre::testing::Window;
@@ -52,10 +53,12 @@ void PlacementTest::WindowOpensWhereItCanBeReached() {
     else
         QVERIFY2(available.contains(w.form->frameGeometry()),
                  qPrintable(QString("frame %1,%2 %3x%4 on a %5x%6 screen")
-                                .arg(w.form->frameGeometry().x()).arg(w.form->frameGeometry().y())
+                                .arg(w.form->frameGeometry().x())
+                                .arg(w.form->frameGeometry().y())
                                 .arg(w.form->frameGeometry().width())
                                 .arg(w.form->frameGeometry().height())
-                                .arg(available.width()).arg(available.height())));
+                                .arg(available.width())
+                                .arg(available.height())));
 }
 
 QTEST_MAIN(PlacementTest)

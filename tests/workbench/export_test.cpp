@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QTabWidget>
 #include <QTemporaryDir>
-
 #include <csignal>
 
 #include "workbench_fixture.h"

@@ -4,6 +4,8 @@
 // as well as shade, a bad file refused without losing the fit shown, a
 // dropped file, export and copy, and the fit kept in a saved study.
 
+#include "workbench/fit_tab.h"
+
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDropEvent>
@@ -16,7 +18,6 @@
 #include <QTableView>
 #include <cmath>
 
-#include "workbench/fit_tab.h"
 #include "workbench_fixture.h"
 
 using demarre::testing::AnswerNextBox;
@@ -69,7 +70,9 @@ class FitTabTest : public QObject {
             if (tabs->widget(i)->isAncestorOf(tab)) tabs->setCurrentIndex(i);
         return tab;
     }
-    static QString Results(Workbench& w) { return w.Find<QPlainTextEdit>("fitResults")->toPlainText(); }
+    static QString Results(Workbench& w) {
+        return w.Find<QPlainTextEdit>("fitResults")->toPlainText();
+    }
 
 private slots:
     void initTestCase() { demarre::testing::UsePrivateSettings(settings_); }
@@ -87,11 +90,12 @@ private slots:
 };
 
 void FitTabTest::TheFitIsTheCommandLines_data() {
-    QTest::addColumn<QStringList>("free");      // the boxes to tick
-    QTest::addColumn<QString>("kConvention");   // picked on the Solve tab
+    QTest::addColumn<QStringList>("free");     // the boxes to tick
+    QTest::addColumn<QString>("kConvention");  // picked on the Solve tab
     QTest::addColumn<QStringList>("cliArgs");
     QTest::newRow("K alone") << QStringList{} << "M" << QStringList{};
-    QTest::newRow("weight free") << QStringList{"freeWeight"} << "M" << QStringList{"--free", "weight"};
+    QTest::newRow("weight free") << QStringList{"freeWeight"} << "M"
+                                 << QStringList{"--free", "weight"};
     QTest::newRow("diameter and thickness free")
         << QStringList{"freeDiameter", "freeThickness"} << "M"
         << QStringList{"--free", "diameter,thickness"};
@@ -118,8 +122,9 @@ void FitTabTest::TheFitIsTheCommandLines() {
     QCOMPARE(cli.status, 0);
     QCOMPARE(Results(w), cli.out);
     // K and each freed exponent with its standard error and 95% interval.
-    QCOMPARE(Results(w).count(QRegularExpression("\n  standard error [^\n]+, 95% interval [^\n]+ to ")),
-             1 + free.size());
+    QCOMPARE(
+        Results(w).count(QRegularExpression("\n  standard error [^\n]+, 95% interval [^\n]+ to ")),
+        1 + free.size());
     QCOMPARE(Cells(w.Find<QTableView>("residualTable")->model()), Read(residuals));
     QCOMPARE(w.Text("fitStatus"), QString("12 rows used"));
 }
@@ -131,8 +136,8 @@ void FitTabTest::SkippedRowsAndOutliersAreShownInWords() {
     for (int i = 0; i < 20; ++i) {
         const double d = 40 + 4 * i, m = 1 + 0.5 * i, b = 30 + 5 * i;
         const double v = 2400 * std::pow(d / 100, 0.75) * std::pow(b / 100, 0.7) / std::pow(m, 0.5);
-        csv += QByteArray::number(d) + "," + QByteArray::number(m) + "," + QByteArray::number(b) + "," +
-               QByteArray::number(i == 7 ? v * 1.4 : v, 'g', 17) + "\n";
+        csv += QByteArray::number(d) + "," + QByteArray::number(m) + "," + QByteArray::number(b) +
+               "," + QByteArray::number(i == 7 ? v * 1.4 : v, 'g', 17) + "\n";
         if (i == 3) csv += "57,,114,900\n";
         if (i == 12) csv += "57,3.14,114,fast\n";
     }
@@ -158,7 +163,8 @@ void FitTabTest::SkippedRowsAndOutliersAreShownInWords() {
         QCOMPARE(table->index(r, 0).data(Qt::BackgroundRole).isValid(), outlier);
         if (outlier) {
             ++outliers;
-            QCOMPARE(table->index(r, 0).data().toString(), QString("10"));  // the eighth shot's line
+            QCOMPARE(table->index(r, 0).data().toString(),
+                     QString("10"));  // the eighth shot's line
             QVERIFY(table->index(r, 2).data(Qt::ToolTipRole).toString().contains("Outlier"));
         }
     }
@@ -170,10 +176,10 @@ void FitTabTest::ABadFileIsRefusedAndTheFitShownStays_data() {
     QTest::addColumn<QString>("says");
     QTest::newRow("missing file") << QByteArray() << "cannot open";
     QTest::newRow("empty file") << QByteArray("") << "no header";
-    QTest::newRow("no strike column") << QByteArray("diameter,weight,thickness\n57,3.14,114\n")
-                                      << "strike";
-    QTest::newRow("unterminated quote") << QByteArray("diameter,weight,thickness,strike\n\"57,3,1,9\n")
-                                        << "line 2";
+    QTest::newRow("no strike column")
+        << QByteArray("diameter,weight,thickness\n57,3.14,114\n") << "strike";
+    QTest::newRow("unterminated quote")
+        << QByteArray("diameter,weight,thickness,strike\n\"57,3,1,9\n") << "line 2";
 }
 
 void FitTabTest::ABadFileIsRefusedAndTheFitShownStays() {
@@ -191,7 +197,8 @@ void FitTabTest::ABadFileIsRefusedAndTheFitShownStays() {
     AnswerNextBox(seen);
     QVERIFY(!Tab(w)->OpenCsv(path));
     QVERIFY(seen.shown);
-    QVERIFY2(seen.text.contains(says) && seen.text.contains("has not changed"), qPrintable(seen.text));
+    QVERIFY2(seen.text.contains(says) && seen.text.contains("has not changed"),
+             qPrintable(seen.text));
     QCOMPARE(Results(w), results);
     QCOMPARE(w.Text("csvPath"), shownPath);
     QVERIFY(w.Find<QCheckBox>("freeWeight")->isChecked());
@@ -230,7 +237,8 @@ void FitTabTest::ADroppedCsvOpensInTheFitTab() {
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w.window.get(), &drop);
-    QVERIFY(tabs->currentWidget()->isAncestorOf(w.window->findChild<demarre::workbench::FitTab*>()));
+    QVERIFY(
+        tabs->currentWidget()->isAncestorOf(w.window->findChild<demarre::workbench::FitTab*>()));
     QCOMPARE(Results(w), Cli({"fit", kShots}).out);
 
     // Anything else is not taken.
@@ -264,12 +272,14 @@ void FitTabTest::ExportAndCopyGiveTheCommandLinesFiles() {
 
     auto* view = w.Find<QTableView>("residualTable");
     view->setFocus();
-    view->selectionModel()->select(QItemSelection(view->model()->index(0, 0), view->model()->index(1, 1)),
-                                   QItemSelectionModel::Select);
+    view->selectionModel()->select(
+        QItemSelection(view->model()->index(0, 0), view->model()->index(1, 1)),
+        QItemSelectionModel::Select);
     w.Press(Qt::Key_C, Qt::ControlModifier);
     const QStringList lines = Read(residuals).split('\n');
-    QCOMPARE(QGuiApplication::clipboard()->text(), lines[1].section(',', 0, 1).replace(',', '\t') + "\n" +
-                                                       lines[2].section(',', 0, 1).replace(',', '\t') + "\n");
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             lines[1].section(',', 0, 1).replace(',', '\t') + "\n" +
+                 lines[2].section(',', 0, 1).replace(',', '\t') + "\n");
 }
 
 void FitTabTest::TheFitSurvivesASaveAndOpenRoundTrip() {

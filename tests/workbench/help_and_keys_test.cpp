@@ -47,7 +47,8 @@ void CancelNextDialog(QString& title) {
 void SetThroughAccessibility(QWidget* field, const QString& text) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
     QVERIFY(accessible && accessible->editableTextInterface() && accessible->textInterface());
-    accessible->editableTextInterface()->replaceText(0, accessible->textInterface()->characterCount(), text);
+    accessible->editableTextInterface()->replaceText(
+        0, accessible->textInterface()->characterCount(), text);
 }
 
 }  // namespace

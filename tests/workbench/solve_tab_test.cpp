@@ -162,8 +162,9 @@ void SolveTabTest::RangeWarningsShowInAStripNotADialog() {
     // line warns in those of --units.
     w.Pick("units", "I");
     w.Enter("diameterValue", "300 mm");
-    QVERIFY(strip->text().startsWith("diameter 11.811 in is outside the classic range 0.787402 to 9.44882 in, "
-                                     "where the relation was fitted: an extrapolation\n"));
+    QVERIFY(strip->text().startsWith(
+        "diameter 11.811 in is outside the classic range 0.787402 to 9.44882 in, "
+        "where the relation was fitted: an extrapolation\n"));
     QVERIFY(strip->text().contains(" ft/s is outside the classic range 656.168 to 3937.01 ft/s"));
     QVERIFY(!strip->text().contains(" mm") && !strip->text().contains(" m/s"));
 }
@@ -196,13 +197,17 @@ void SolveTabTest::AllSixGivenAreCheckedAsSolveCheckPrintsIt() {
     QVERIFY(!w.Edit("strikeValue")->isReadOnly());
     QVERIFY(w.Text("strikeValue").startsWith("973.83629195928"));
     w.Enter("strikeValue", "1000");
-    // demarre-cli solve --diameter 57 --weight 3.14 --angle 0 --thickness 114 --kfactor 2400 --strike 1000 --check
-    QCOMPARE(working->toPlainText(),
-             QString("strike given V = 1000 m/s\n"
-                     "strike needed K·d^D·b^B/(m^M·cos^A θ) = 973.836 m/s\n"
-                     "relative difference 0.0268666\n"
-                     "perforated, with 4.40049 mm of thickness and 26.1637 m/s of velocity to spare"));
-    QCOMPARE(w.Result(), QString("perforated, with 4.40049 mm of thickness and 26.1637 m/s of velocity to spare"));
+    // demarre-cli solve --diameter 57 --weight 3.14 --angle 0 --thickness 114 --kfactor 2400
+    // --strike 1000 --check
+    QCOMPARE(
+        working->toPlainText(),
+        QString("strike given V = 1000 m/s\n"
+                "strike needed K·d^D·b^B/(m^M·cos^A θ) = 973.836 m/s\n"
+                "relative difference 0.0268666\n"
+                "perforated, with 4.40049 mm of thickness and 26.1637 m/s of velocity to spare"));
+    QCOMPARE(
+        w.Result(),
+        QString("perforated, with 4.40049 mm of thickness and 26.1637 m/s of velocity to spare"));
     w.Enter("strikeValue", "900");
     QVERIFY(w.Result().startsWith("not perforated: "));
     QVERIFY(w.Result().endsWith(" m/s of velocity short"));
@@ -221,13 +226,15 @@ void SolveTabTest::NoAngleSaysWhyAndTheWorkingIsSolves() {
     Workbench w;
     QVERIFY(w.Show());
     auto* working = w.Find<QPlainTextEdit>("working");
-    // demarre-cli solve --diameter 57 --angle 0 --thickness 114 --kfactor 2400 --strike 800 --working | sed -n 9,12p
-    // (its first line is the answer, which the panel leaves to the result line)
+    // demarre-cli solve --diameter 57 --angle 0 --thickness 114 --kfactor 2400 --strike 800
+    // --working | sed -n 9,12p (its first line is the answer, which the panel leaves to the result
+    // line)
     w.Click("weightSolveFor");
     w.Enter("strikeValue", "800");
     QCOMPARE(working->toPlainText().split('\n').mid(7, 4),
              QStringList({"rearranged for the weight:", "  √m = K·d^0.75·b^0.7 / (V·cos θ)",
-                          "     = 2400·0.57^0.75·1.14^0.7 / (800·cos 0°)", "     = 2.15705, so m = 4.65288 kg"}));
+                          "     = 2400·0.57^0.75·1.14^0.7 / (800·cos 0°)",
+                          "     = 2.15705, so m = 4.65288 kg"}));
 
     // demarre-cli solve --diameter 57 --weight 3.14 --thickness 114 --kfactor 2400 --strike 900
     w.Click("angleSolveFor");

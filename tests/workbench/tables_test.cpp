@@ -4,9 +4,9 @@
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QSignalSpy>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtCharts/QChartView>
@@ -145,17 +145,23 @@ void TablesTest::CopyAndExportGiveWhatIsShown() {
     w.Press(Qt::Key_C, Qt::ControlModifier);
     // The table shows six significant digits; Copy takes every digit.
     const auto exact = [view](int row, int column) {
-        return view->model()->index(row, column).data(demarre::workbench::kExactTextRole).toString();
+        return view->model()
+            ->index(row, column)
+            .data(demarre::workbench::kExactTextRole)
+            .toString();
     };
-    const QString expected = exact(0, 0) + "\t" + exact(0, 1) + "\n" + exact(1, 0) + "\t" + exact(1, 1) + "\n";
+    const QString expected =
+        exact(0, 0) + "\t" + exact(0, 1) + "\n" + exact(1, 0) + "\t" + exact(1, 1) + "\n";
     QCOMPARE(QGuiApplication::clipboard()->text(), expected);
     QVERIFY(exact(0, 1).size() > 10);
-    QCOMPARE(view->model()->index(0, 1).data().toString(), QString::number(exact(0, 1).toDouble(), 'g', 6));
+    QCOMPARE(view->model()->index(0, 1).data().toString(),
+             QString::number(exact(0, 1).toDouble(), 'g', 6));
     // The digits shown are a setting, kept for the next run.
     w.window->SetTableDigits(0);
     QCOMPARE(view->model()->index(0, 1).data().toString(), exact(0, 1));
     w.window->SetTableDigits(3);
-    QCOMPARE(view->model()->index(0, 1).data().toString(), QString::number(exact(0, 1).toDouble(), 'g', 3));
+    QCOMPARE(view->model()->index(0, 1).data().toString(),
+             QString::number(exact(0, 1).toDouble(), 'g', 3));
     QCOMPARE(QSettings().value("tableDigits").toInt(), 3);
     w.window->SetTableDigits(6);
 
@@ -222,11 +228,13 @@ void TablesTest::PointsOutsideTheClassicRangesAreCountedOnTheTab() {
     // counted as the command line counts them on standard error.
     w.Enter("secondValues", "0,30,60");
     QString err;
-    Cli({"sweep", "--diameter", "75", "--weight", "3.14", "--kfactor", "2400", "--vary", "strike=600:900:100",
-         "--vary", "angle=0,30,60"},
+    Cli({"sweep", "--diameter", "75", "--weight", "3.14", "--kfactor", "2400", "--vary",
+         "strike=600:900:100", "--vary", "angle=0,30,60"},
         &err);
-    QCOMPARE(err, QString("demarre-cli sweep: warning: 4 of 12 points lie outside the classic ranges (angle, "
-                          "thickness): an extrapolation (see the warnings column)\n"));
+    QCOMPARE(
+        err,
+        QString("demarre-cli sweep: warning: 4 of 12 points lie outside the classic ranges (angle, "
+                "thickness): an extrapolation (see the warnings column)\n"));
     QVERIFY(sweepWarnings->isVisible());
     QCOMPARE(sweepWarnings->text(), err.section(": warning: ", 1).section(" (see", 0, 0));
     QCOMPARE(QApplication::activeModalWidget(), nullptr);  // a label, never a dialog
@@ -243,8 +251,8 @@ void TablesTest::PointsOutsideTheClassicRangesAreCountedOnTheTab() {
     w.Enter("comparedValues", "400:1300:100");
     w.Enter("commonDiameter", "250");
     QVERIFY(compareWarnings->isVisible());
-    QCOMPARE(compareWarnings->text(),
-             QString("11 of 20 points lie outside the classic ranges (diameter, thickness, strike): an extrapolation"));
+    QCOMPARE(compareWarnings->text(), QString("11 of 20 points lie outside the classic ranges "
+                                              "(diameter, thickness, strike): an extrapolation"));
     w.Enter("commonDiameter", "57");
     QCOMPARE(compareWarnings->text(),
              QString("2 of 20 points lie outside the classic ranges (strike): an extrapolation"));
@@ -259,12 +267,14 @@ void TablesTest::PairedValuesGoValueByValueAsSweepZipPairsThem() {
     QCOMPARE(table->model()->rowCount(), 9);  // crossed: 3 × 3
     w.Pick("sweepPairing", "P");
     QVERIFY(!w.Find<QCheckBox>("wide")->isEnabled());
-    QCOMPARE(Cells(table->model()), Cli({"sweep", "--diameter", "57", "--weight", "3.14", "--kfactor", "2400",
-                                         "--vary", "strike=600,800,900", "--vary", "angle=0,30,45", "--zip"}));
+    QCOMPARE(Cells(table->model()),
+             Cli({"sweep", "--diameter", "57", "--weight", "3.14", "--kfactor", "2400", "--vary",
+                  "strike=600,800,900", "--vary", "angle=0,30,45", "--zip"}));
     QCOMPARE(table->model()->rowCount(), 3);
     // Lists of unequal length cannot be paired: the tab says so.
     w.Enter("firstValues", "600,800");
-    QCOMPARE(w.Text("sweepStatus"), QString("paired quantities need as many values each: strike has 2, angle 3"));
+    QCOMPARE(w.Text("sweepStatus"),
+             QString("paired quantities need as many values each: strike has 2, angle 3"));
     w.Enter("firstValues", "600,800,900");
 
     // Kept in the study.
@@ -296,8 +306,10 @@ void TablesTest::EveryTickLabelShowsWholeAtTheDefaultSize() {
     QVERIFY(n >= 2);
     const qreal room = view->chart()->plotArea().width() / (n - 1);
     for (int i = 0; i < n; ++i) {
-        const QString label = QString::asprintf("%.6g", axis->min() + (axis->max() - axis->min()) * i / (n - 1));
-        QVERIFY2(metrics.horizontalAdvance(label) < room, qPrintable(label + " needs more room than a tick has"));
+        const QString label =
+            QString::asprintf("%.6g", axis->min() + (axis->max() - axis->min()) * i / (n - 1));
+        QVERIFY2(metrics.horizontalAdvance(label) < room,
+                 qPrintable(label + " needs more room than a tick has"));
     }
 }
 

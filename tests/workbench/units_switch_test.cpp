@@ -4,8 +4,8 @@
 
 #include <QFile>
 #include <QHeaderView>
-#include <QProcess>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTabWidget>
 #include <QTableView>
 #include <cmath>
@@ -32,11 +32,12 @@ QStringList SiCells(const QString& csv) {
         header = header.section('=', 0, 0);
         const auto unit = demarre::engine::UnitByColumnSuffix(header.section('_', 1).toStdString());
         const auto k = demarre::engine::UnitSystemByName(header.section('_', 1).toStdString());
-        factors.push_back(unit ? static_cast<double>(demarre::engine::Info(*unit).inBase)
-                          : header.startsWith("kfactor_") && k
-                              ? static_cast<double>(demarre::engine::KConversionFactor(
-                                    *k, demarre::engine::UnitSystem::metric, demarre::engine::Exponents{}))
-                              : 1.0);
+        factors.push_back(
+            unit ? static_cast<double>(demarre::engine::Info(*unit).inBase)
+            : header.startsWith("kfactor_") && k
+                ? static_cast<double>(demarre::engine::KConversionFactor(
+                      *k, demarre::engine::UnitSystem::metric, demarre::engine::Exponents{}))
+                : 1.0);
     }
     QStringList cells;
     for (const QString& line : lines) {
@@ -62,7 +63,8 @@ CliRun Cli(const QStringList& args) {
     QProcess cli;
     cli.start(DEMARRE_CLI_PATH, args);
     if (!cli.waitForFinished(30000)) qFatal("demarre-cli did not finish");
-    return {QString::fromUtf8(cli.readAllStandardOutput()), QString::fromUtf8(cli.readAllStandardError())};
+    return {QString::fromUtf8(cli.readAllStandardOutput()),
+            QString::fromUtf8(cli.readAllStandardError())};
 }
 
 // The warnings a command printed on standard error, without its prefix.
@@ -101,10 +103,18 @@ void UnitsSwitchTest::EveryTabAnswersTheSameBeforeAndAfterASwitch_data() {
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
     QTest::addColumn<QString>("kConvention");  // as picked: K follows the units, or is set apart
-    QTest::newRow("metric, imperial, metric; metric K") << "M" << "I" << "Metric";
-    QTest::newRow("imperial, metric, imperial; metric K") << "I" << "M" << "Metric";
-    QTest::newRow("metric, imperial, metric; K follows") << "M" << "I" << "Follows";
-    QTest::newRow("imperial, metric, imperial; K follows") << "I" << "M" << "Follows";
+    QTest::newRow("metric, imperial, metric; metric K") << "M"
+                                                        << "I"
+                                                        << "Metric";
+    QTest::newRow("imperial, metric, imperial; metric K") << "I"
+                                                          << "M"
+                                                          << "Metric";
+    QTest::newRow("metric, imperial, metric; K follows") << "M"
+                                                         << "I"
+                                                         << "Follows";
+    QTest::newRow("imperial, metric, imperial; K follows") << "I"
+                                                           << "M"
+                                                           << "Follows";
 }
 
 void UnitsSwitchTest::EveryTabAnswersTheSameBeforeAndAfterASwitch() {
@@ -116,8 +126,9 @@ void UnitsSwitchTest::EveryTabAnswersTheSameBeforeAndAfterASwitch() {
     const QString shots = files_.filePath("bare.csv");
     QFile file(shots);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("diameter,weight,angle,thickness,strike\n37,0.68,0,40,748.8\n47,1.5,30,50,766.9\n"
-               "57,3.14,0,80,853\n75,6.8,30,80,790\n88,10.2,0,120,830\n");
+    file.write(
+        "diameter,weight,angle,thickness,strike\n37,0.68,0,40,748.8\n47,1.5,30,50,766.9\n"
+        "57,3.14,0,80,853\n75,6.8,30,80,790\n88,10.2,0,120,830\n");
     file.close();
 
     Workbench w;
@@ -143,7 +154,9 @@ void UnitsSwitchTest::EveryTabAnswersTheSameBeforeAndAfterASwitch() {
         const auto* solve = w.window->findChild<demarre::workbench::SolveModel*>();
         const demarre::engine::Unit unit = w.window->GetDocument()->Scenario().solve.rows[5].unit;
         all << w.Result().section(' ', 0, 0)  // the quantity solved
-            << QString::number(solve->View().answer * static_cast<double>(demarre::engine::Info(unit).inBase), 'g', 11);
+            << QString::number(
+                   solve->View().answer * static_cast<double>(demarre::engine::Info(unit).inBase),
+                   'g', 11);
         all << SiCells(Cells(w.Find<QTableView>("sweepTable")->model()));
         all << SiCells(Cells(w.Find<QTableView>("compareTable")->model()));
         all << SiCells(Cells(w.Find<QTableView>("residualTable")->model()));
@@ -178,7 +191,8 @@ void UnitsSwitchTest::ARoundTripGivesBackTheValueTyped() {
     ShowTab(w, 1);
     w.Enter("firstValues", "500:1000:50");
     w.Pick("units", "I");
-    QCOMPARE(w.Text("firstValues"), QString("1640.4199475065616:3280.839895013123:164.04199475065616"));
+    QCOMPARE(w.Text("firstValues"),
+             QString("1640.4199475065616:3280.839895013123:164.04199475065616"));
     w.Pick("units", "M");
     QCOMPARE(w.Text("firstValues"), QString("500:1000:50"));
 }
@@ -200,7 +214,8 @@ void UnitsSwitchTest::KFollowsTheUnitsUnlessSetApart() {
     // Five values typed under Imperial answer as the command line answers
     // them under --units imperial, K and its plausibility warning included.
     w.Click("thicknessSolveFor");
-    const QStringList given = {"--diameter", "3", "--weight", "15", "--angle", "30", "--kfactor", "2400"};
+    const QStringList given = {"--diameter", "3",  "--weight",  "15",
+                               "--angle",    "30", "--kfactor", "2400"};
     w.Enter("diameterValue", "3");
     w.Enter("weightValue", "15");
     w.Enter("angleValue", "30");
@@ -214,7 +229,8 @@ void UnitsSwitchTest::KFollowsTheUnitsUnlessSetApart() {
     // Solved for, K names its convention as the command line does.
     w.Click("kfactorSolveFor");
     w.Enter("thicknessValue", "4");
-    cli = Cli(QStringList{"solve", "--units", "imperial", "--strike", "2000", "--thickness", "4"} + given.mid(0, 6));
+    cli = Cli(QStringList{"solve", "--units", "imperial", "--strike", "2000", "--thickness", "4"} +
+              given.mid(0, 6));
     QCOMPARE(w.Result() + "\n", cli.out);
     QVERIFY(w.Result().endsWith("(imperial K: in, lb, ft/s)"));
 

@@ -19,8 +19,8 @@
 #include <memory>
 
 #include "tests/support/keys.h"
-#include "workbench/main_window.h"
 #include "workbench/csv_table_model.h"
+#include "workbench/main_window.h"
 #include "workbench/tab.h"
 
 namespace demarre::testing {

@@ -35,9 +35,13 @@ TEST(Atmosphere, IsaMatchesThePublishedTable) {
 
 TEST(Atmosphere, PeriodLawsAndSeaLevelChoices) {
     const double h = 3048;
-    EXPECT_DOUBLE_EQ(Atmosphere({AtmosphereLaw::us1984, std::nullopt, std::nullopt}).At(h).density, 1.225 * std::pow(10.0, -0.000045 * h));
-    EXPECT_DOUBLE_EQ(Atmosphere({AtmosphereLaw::uk1984, std::nullopt, std::nullopt}).At(h).density, 1.225 * 0.1 * std::pow(0.1, 0.141 - 1));
-    EXPECT_DOUBLE_EQ(Atmosphere({AtmosphereLaw::uk1984, std::nullopt, std::nullopt}).At(h).speedOfSound, 344 - 0.004 * h);
+    EXPECT_DOUBLE_EQ(Atmosphere({AtmosphereLaw::us1984, std::nullopt, std::nullopt}).At(h).density,
+                     1.225 * std::pow(10.0, -0.000045 * h));
+    EXPECT_DOUBLE_EQ(Atmosphere({AtmosphereLaw::uk1984, std::nullopt, std::nullopt}).At(h).density,
+                     1.225 * 0.1 * std::pow(0.1, 0.141 - 1));
+    EXPECT_DOUBLE_EQ(
+        Atmosphere({AtmosphereLaw::uk1984, std::nullopt, std::nullopt}).At(h).speedOfSound,
+        344 - 0.004 * h);
     // A sea-level density scales the whole profile.
     const Air dense = Atmosphere({AtmosphereLaw::isa, 1.3, std::nullopt}).At(h);
     EXPECT_NEAR(dense.density / Atmosphere().At(h).density, 1.3 / 1.225, 1e-4);
@@ -52,8 +56,8 @@ TEST(Atmosphere, PeriodLawsAndSeaLevelChoices) {
 
 TEST(Drag, EveryBuiltInTableLoadsAndIsExactAtItsRows) {
     const std::vector<std::string> names = DragTableNames();
-    for (const char* expected : {"G1", "G2", "G5", "G6", "G7", "G8", "GI", "1938", "1940", "KD1", "KD2", "KD6",
-                                 "KD7", "KD8"})
+    for (const char* expected : {"G1", "G2", "G5", "G6", "G7", "G8", "GI", "1938", "1940", "KD1",
+                                 "KD2", "KD6", "KD7", "KD8"})
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
     const DragTable* g1 = FindDragTable("g1");
     ASSERT_NE(g1, nullptr);
@@ -79,8 +83,10 @@ TEST(Drag, UserTables) {
     const DragFileCase cases[] = {
         {"plain", "mach,cd\n0.5,0.2\n1,0.4\n2,0.3\n", ""},
         {"kd and comments", "# from a book\nMach,KD\n0.5,0.1\n1.0,0.2\n", ""},
-        {"repeated mach", "mach,cd\n0.5,0.2\n0.5,0.3\n", "drag.csv: line 3: mach 0.5 does not increase (previous 0.5)"},
-        {"falling mach", "mach,cd\n1,0.2\n0.5,0.3\n", "drag.csv: line 3: mach 0.5 does not increase (previous 1)"},
+        {"repeated mach", "mach,cd\n0.5,0.2\n0.5,0.3\n",
+         "drag.csv: line 3: mach 0.5 does not increase (previous 0.5)"},
+        {"falling mach", "mach,cd\n1,0.2\n0.5,0.3\n",
+         "drag.csv: line 3: mach 0.5 does not increase (previous 1)"},
         {"no cd", "mach,drag\n1,2\n", "drag.csv: line 1: no cd column (cd, or kd = (pi/8)·cd)"},
         {"negative cd", "mach,cd\n1,-2\n", "drag.csv: line 2: cd '-2' is not a number at least 0"},
         {"two tables", "table,mach,cd\nA,1,2\nB,1,2\n", "drag.csv: 2 tables in one file; give one"},

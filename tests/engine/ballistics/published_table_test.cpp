@@ -1,8 +1,9 @@
+#include "engine/ballistics/published_table.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/ballistics/published_table.h"
 #include "tests/engine/ballistics/fixtures.h"
 
 namespace demarre::engine::ballistics {
@@ -19,7 +20,8 @@ constexpr const char* kTable =
     "20000,13,0,18,36,1550\n"
     "25000,18,30,26,49,1500\n";
 
-std::string Read(PublishedTable& table, const std::string& text, RangeUnit unit = RangeUnit::metre) {
+std::string Read(PublishedTable& table, const std::string& text,
+                 RangeUnit unit = RangeUnit::metre) {
     MemorySource source(text, 5);
     return table.Read(source, "t.csv", unit, UnitSystem::metric);
 }
@@ -72,11 +74,16 @@ TEST(PublishedTable, FaultsAreNamed) {
          "t.csv: line 3: range 200 does not increase (ranges must be sorted, each once)"},
         {"no range", "elevation_deg,strike_m_s\n1,2\n",
          "t.csv: line 1: no range column (range_m, range_km, range_yd or range_nmi)"},
-        {"range in kg", "range_kg,strike_m_s\n1,2\n", "t.csv: line 1: column 'range_kg': range takes _m, _km, _yd or _nmi"},
-        {"strike in degrees", "range_m,strike_deg\n1,2\n", "t.csv: line 1: column 'strike_deg': strike takes _m_s or _ft_s"},
-        {"minutes alone", "range_m,fall_min\n1,2\n", "t.csv: line 1: column 'fall_min' without its degrees"},
-        {"two ranges", "range_m,range_yd\n1,2\n", "t.csv: line 1: two range columns: 'range_m' and 'range_yd'"},
-        {"not a number", "range_m,time_s\n1,x\n2,3\n", "t.csv: line 2: time_s 'x' is not a number at least 0"},
+        {"range in kg", "range_kg,strike_m_s\n1,2\n",
+         "t.csv: line 1: column 'range_kg': range takes _m, _km, _yd or _nmi"},
+        {"strike in degrees", "range_m,strike_deg\n1,2\n",
+         "t.csv: line 1: column 'strike_deg': strike takes _m_s or _ft_s"},
+        {"minutes alone", "range_m,fall_min\n1,2\n",
+         "t.csv: line 1: column 'fall_min' without its degrees"},
+        {"two ranges", "range_m,range_yd\n1,2\n",
+         "t.csv: line 1: two range columns: 'range_m' and 'range_yd'"},
+        {"not a number", "range_m,time_s\n1,x\n2,3\n",
+         "t.csv: line 2: time_s 'x' is not a number at least 0"},
         {"short row", "range_m,time_s\n1\n", "t.csv: line 2: no 'time_s' cell"},
         {"one row", "range_m,time_s\n1,2\n", "t.csv: a table needs at least two rows"},
     };

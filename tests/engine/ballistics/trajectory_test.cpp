@@ -108,8 +108,10 @@ TEST(FormFactor, TheFitReturnsTheFormFactorItWasMadeWith) {
         EXPECT_NEAR(fit.formFactor.factors.front(), truth, 1e-7);
     }
     // A range no form factor reaches.
-    const FormFactorFit far = FitFormFactor(SixteenInch(), {MatchPoint::Kind::rangeAtElevation, 20 * kDegree, 1e6});
-    EXPECT_EQ(far.error, "match: no form factor from 0.001 to 1000 gives a range of 1e+06 m at 20 deg");
+    const FormFactorFit far =
+        FitFormFactor(SixteenInch(), {MatchPoint::Kind::rangeAtElevation, 20 * kDegree, 1e6});
+    EXPECT_EQ(far.error,
+              "match: no form factor from 0.001 to 1000 gives a range of 1e+06 m at 20 deg");
 }
 
 TEST(FormFactor, VaryingWithElevationFitsEveryRow) {
@@ -118,7 +120,8 @@ TEST(FormFactor, VaryingWithElevationFitsEveryRow) {
     std::vector<MatchPoint> rows;
     for (const auto& [degrees, factor] : {std::pair{30.0, 0.9}, {10.0, 0.8}}) {
         const RangeModel model(SixteenInch(factor));
-        rows.push_back({MatchPoint::Kind::rangeAtElevation, degrees * kDegree, model.AtElevation(degrees * kDegree)->range});
+        rows.push_back({MatchPoint::Kind::rangeAtElevation, degrees * kDegree,
+                        model.AtElevation(degrees * kDegree)->range});
     }
     const FormFactorFit fit = FitFormFactorCurve(SixteenInch(), rows);
     ASSERT_EQ(fit.error, "");
@@ -127,7 +130,8 @@ TEST(FormFactor, VaryingWithElevationFitsEveryRow) {
     EXPECT_NEAR(fit.formFactor.factors[1], 0.9, 1e-7);
     EXPECT_NEAR(fit.formFactor.At(20 * kDegree), 0.85, 1e-7);
     rows.push_back(rows.front());
-    EXPECT_EQ(FitFormFactorCurve(SixteenInch(), rows).error, "match: two rows at the elevation 30 deg");
+    EXPECT_EQ(FitFormFactorCurve(SixteenInch(), rows).error,
+              "match: two rows at the elevation 30 deg");
 }
 
 TEST(Gun, ImpossibleInputsAreNamed) {
@@ -137,12 +141,17 @@ TEST(Gun, ImpossibleInputsAreNamed) {
         const char* error;
     };
     const Case cases[] = {
-        {"muzzle 0", [](Gun& g) { g.muzzleVelocity = 0; }, "muzzle velocity must be positive and finite (got 0 m/s)"},
+        {"muzzle 0", [](Gun& g) { g.muzzleVelocity = 0; },
+         "muzzle velocity must be positive and finite (got 0 m/s)"},
         {"muzzle negative", [](Gun& g) { g.muzzleVelocity = -5; },
          "muzzle velocity must be positive and finite (got -5 m/s)"},
         {"mass 0", [](Gun& g) { g.mass = 0; }, "weight must be positive and finite (got 0 kg)"},
-        {"diameter", [](Gun& g) { g.diameter = NAN; }, "diameter must be positive and finite (got nan m)"},
-        {"form factor", [](Gun& g) { g.formFactor = {{0.0}, {0.0}}; },
+        {"diameter", [](Gun& g) { g.diameter = NAN; },
+         "diameter must be positive and finite (got nan m)"},
+        {"form factor",
+         [](Gun& g) {
+             g.formFactor = {{0.0}, {0.0}};
+         },
          "form factor must be positive and finite (got 0)"},
     };
     for (const Case& c : cases) {

@@ -20,7 +20,8 @@ PlateSetup Plates(double k = 2400) {
 
 TEST(Penetration, ObliquityOfBeltAndDeck) {
     EXPECT_NEAR(BeltObliquity(20 * kDegree, 0, 0), 20 * kDegree, 1e-15);
-    EXPECT_NEAR(BeltObliquity(20 * kDegree, 20 * kDegree, 0), 0, 1e-15);  // top leaning away: face-on
+    EXPECT_NEAR(BeltObliquity(20 * kDegree, 20 * kDegree, 0), 0,
+                1e-15);  // top leaning away: face-on
     EXPECT_NEAR(BeltObliquity(20 * kDegree, -19 * kDegree, 0), 39 * kDegree, 1e-14);
     EXPECT_NEAR(std::cos(BeltObliquity(20 * kDegree, 0, 30 * kDegree)),
                 std::cos(20 * kDegree) * std::cos(30 * kDegree), 1e-15);
@@ -42,7 +43,8 @@ TEST(Penetration, IsTheGeneralRelationAtTheImpact) {
 struct BruteLimits {
     double inner = -1, outer = 1e99;
 };
-BruteLimits Brute(const ImpactCurve& curve, const Penetrator& p, double belt, double deck, int steps) {
+BruteLimits Brute(const ImpactCurve& curve, const Penetrator& p, double belt, double deck,
+                  int steps) {
     BruteLimits limits;
     for (int i = 0; i <= steps; ++i) {
         const double at = curve.First() + (curve.Last() - curve.First()) * i / steps;
@@ -87,7 +89,9 @@ TEST(ImmuneZone, StrikingVelocityThatRisesAgainWithRange) {
     // striking velocity has a minimum inside the low branch.
     const RangeModel model(SixteenInch());
     const ImpactCurve& low = model.Curve(Branch::low);
-    const auto at = [&](int i) { return *low.At(low.First() + (low.Last() - low.First()) * i / 200); };
+    const auto at = [&](int i) {
+        return *low.At(low.First() + (low.Last() - low.First()) * i / 200);
+    };
     double lowest = 1e99;
     for (int i = 0; i <= 200; ++i) lowest = std::min(lowest, at(i).strike);
     ASSERT_LT(lowest, at(200).strike - 40);
@@ -113,7 +117,8 @@ TEST(ImmuneZone, StrikingVelocityThatRisesAgainWithRange) {
 TEST(ImmuneZone, FromAPublishedTable) {
     PublishedTable table;
     MemorySource source(
-        "range_m,fall_deg,strike_m_s\n1000,1,750\n10000,8,600\n20000,20,500\n30000,35,470\n35000,45,480\n");
+        "range_m,fall_deg,strike_m_s\n1000,1,750\n10000,8,600\n20000,20,500\n30000,35,470\n35000,"
+        "45,480\n");
     ASSERT_EQ(table.Read(source, "t", RangeUnit::metre, UnitSystem::metric), "");
     const Penetrator penetrator(Plates(), 0.4064, 1225);
     const ImmuneZone zone = FindImmuneZone(table, penetrator, 0.35, 0.12);

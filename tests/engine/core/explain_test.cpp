@@ -17,8 +17,9 @@ Measure M(double number, Unit unit) { return {number, unit}; }
 // The classic shot: 57 mm, 3.14 kg, 0°, 114 mm, K 2400, 973.836 m/s.
 Problem Shot() {
     Problem p;
-    p.given = {M(57, Unit::millimetre), M(3.14, Unit::kilogram), M(0, Unit::degree),
-               M(114, Unit::millimetre), M(2400, Unit::none), M(973.836291959284, Unit::metre_per_second)};
+    p.given = {M(57, Unit::millimetre), M(3.14, Unit::kilogram),
+               M(0, Unit::degree),      M(114, Unit::millimetre),
+               M(2400, Unit::none),     M(973.836291959284, Unit::metre_per_second)};
     return p;
 }
 
@@ -42,7 +43,8 @@ TEST(KConvention, ConversionKeepsTheAnswer) {
         const double strikeMetric = Solve(p, metric).result.value;
         p.given[Index(Quantity::kfactor)] = M(static_cast<double>(2400 * factor), Unit::none);
         EXPECT_NEAR(Solve(p, imperial).result.value / strikeMetric, 1, 1e-15);
-        EXPECT_NEAR(static_cast<double>(factor * KConversionFactor(UnitSystem::imperial, UnitSystem::metric, e)),
+        EXPECT_NEAR(static_cast<double>(
+                        factor * KConversionFactor(UnitSystem::imperial, UnitSystem::metric, e)),
                     1, 1e-15);
     }
     const auto range = PlausibleKRange(UnitSystem::imperial, Exponents{});
@@ -62,7 +64,8 @@ TEST(Solve, NoAngleSaysWhatTheShotDoesAtZero) {
     // At 0° the strike that just perforates 114 mm is the classic 973.836 m/s.
     EXPECT_NEAR(s.noAngle->strikeNeeded, 973.836291959284, 1e-9);
     EXPECT_LT(s.noAngle->thicknessAtZero, 114);
-    EXPECT_EQ(NoAngleExplanation(*s.noAngle), "at 0° the shot perforates 101.856 mm; 114 mm needs a strike of 973.836 m/s");
+    EXPECT_EQ(NoAngleExplanation(*s.noAngle),
+              "at 0° the shot perforates 101.856 mm; 114 mm needs a strike of 973.836 m/s");
 
     Settings imperial;
     imperial.units = imperial.kConvention = UnitSystem::imperial;
@@ -70,7 +73,9 @@ TEST(Solve, NoAngleSaysWhatTheShotDoesAtZero) {
     const Solution i = Solve(p, imperial);
     ASSERT_TRUE(i.noAngle);
     EXPECT_EQ(i.noAngle->strikeUnit, Unit::foot_per_second);
-    EXPECT_EQ(NoAngleExplanation(*i.noAngle, 3).find("at 0° the shot perforates 4.01 in; 4.49 in needs"), 0u)
+    EXPECT_EQ(
+        NoAngleExplanation(*i.noAngle, 3).find("at 0° the shot perforates 4.01 in; 4.49 in needs"),
+        0u)
         << NoAngleExplanation(*i.noAngle, 3);
 }
 
@@ -88,7 +93,8 @@ TEST(Check, BothSidesAndTheMargins) {
         EXPECT_EQ(o.perforated, c.perforated) << c.name;
         EXPECT_NEAR(o.strikeNeeded, 973.836291959284, 1e-9) << c.name;
         EXPECT_DOUBLE_EQ(o.strikeMargin, c.strike - o.strikeNeeded) << c.name;
-        EXPECT_NEAR(o.relativeDifference, (c.strike - 973.836291959284) / 973.836291959284, 1e-14) << c.name;
+        EXPECT_NEAR(o.relativeDifference, (c.strike - 973.836291959284) / 973.836291959284, 1e-14)
+            << c.name;
         // The margins agree in sign: more velocity than needed perforates more plate than given.
         EXPECT_EQ(o.thicknessMargin >= -1e-9, c.perforated) << c.name;
         EXPECT_EQ(o.strikeUnit, Unit::metre_per_second);
@@ -99,7 +105,8 @@ TEST(Check, BothSidesAndTheMargins) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "strike given V = 900 m/s");
     EXPECT_EQ(lines[1], "strike needed K·d^D·b^B/(m^M·cos^A θ) = 973.836 m/s");
-    EXPECT_EQ(lines[3], "not perforated: 12.1442 mm of thickness too many, 73.8363 m/s of velocity short");
+    EXPECT_EQ(lines[3],
+              "not perforated: 12.1442 mm of thickness too many, 73.8363 m/s of velocity short");
 
     p.given[Index(Quantity::weight)] = M(0, Unit::kilogram);
     const CheckOutcome bad = Check(p, Settings{});
@@ -116,7 +123,8 @@ TEST(Working, RearrangedForEachUnknownWithTheNumbersIn) {
     } cases[] = {
         {Quantity::strike, "  V = K·d^0.75·b^0.7 / (√m·cos θ)", "    = 973.836 m/s"},
         {Quantity::weight, "  √m = K·d^0.75·b^0.7 / (V·cos θ)", "     = 1.772, so m = 3.14 kg"},
-        {Quantity::thickness, "  b^0.7 = V·√m·cos θ / (K·d^0.75)", "        = 1.09606, so b = 1.14 dm"},
+        {Quantity::thickness, "  b^0.7 = V·√m·cos θ / (K·d^0.75)",
+         "        = 1.09606, so b = 1.14 dm"},
         {Quantity::kfactor, "  K = V·√m·cos θ / (d^0.75·b^0.7)", "    = 2400"},
     };
     for (const auto& c : cases) {

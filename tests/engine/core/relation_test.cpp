@@ -16,8 +16,8 @@ Measure M(double number, Unit unit) { return {number, unit}; }
 // The classic shot: 57 mm, 3.14 kg, 0°, 114 mm, K 2400.
 Problem ClassicShot() {
     Problem p;
-    p.given = {M(57, Unit::millimetre), M(3.14, Unit::kilogram), M(0, Unit::degree),
-               M(114, Unit::millimetre), M(2400, Unit::none), std::nullopt};
+    p.given = {M(57, Unit::millimetre),  M(3.14, Unit::kilogram), M(0, Unit::degree),
+               M(114, Unit::millimetre), M(2400, Unit::none),     std::nullopt};
     return p;
 }
 
@@ -54,9 +54,12 @@ TEST(Solve, RoundTripsEveryQuantityInEverySetting) {
                                   0.5 + unit(random)};
         // A consistent point: pick five, solve the strike.
         Problem p;
-        p.given = {M(20 + 400 * unit(random), Unit::millimetre), M(0.2 + 1200 * unit(random), Unit::kilogram),
-                   M(80 * unit(random), Unit::degree), M(10 + 500 * unit(random), Unit::millimetre),
-                   M(1000 + 2000 * unit(random), Unit::none), std::nullopt};
+        p.given = {M(20 + 400 * unit(random), Unit::millimetre),
+                   M(0.2 + 1200 * unit(random), Unit::kilogram),
+                   M(80 * unit(random), Unit::degree),
+                   M(10 + 500 * unit(random), Unit::millimetre),
+                   M(1000 + 2000 * unit(random), Unit::none),
+                   std::nullopt};
         const Solution strike = Solve(p, settings);
         ASSERT_EQ(strike.result.status, Status::solved);
         p.given[Index(Quantity::strike)] = M(strike.result.value, strike.unit);
@@ -69,10 +72,12 @@ TEST(Solve, RoundTripsEveryQuantityInEverySetting) {
             const double expected =
                 static_cast<double>(original.number * ConversionFactor(original.unit, s.unit));
             if (q == Quantity::angle) {
-                EXPECT_NEAR(std::cos(s.result.value * M_PI / 180), std::cos(expected * M_PI / 180), 1e-13)
+                EXPECT_NEAR(std::cos(s.result.value * M_PI / 180), std::cos(expected * M_PI / 180),
+                            1e-13)
                     << trial;
             } else {
-                EXPECT_NEAR(s.result.value / expected, 1, 1e-13) << Info(q).name << " trial " << trial;
+                EXPECT_NEAR(s.result.value / expected, 1, 1e-13)
+                    << Info(q).name << " trial " << trial;
             }
             EXPECT_LT(std::fabs(WorkingOf(s, settings).relativeDifference), 1e-14L);
         }
@@ -91,9 +96,12 @@ TEST(Solve, AgreesWithTheClassicFormulasInTheirRanges) {
         s.KFactor = 2000 + 1000 * unit(random);
         s.Strike = 200 + 1000 * unit(random);
         Problem p;
-        p.given = {M(s.Diameter * 100, Unit::millimetre), M(s.Weight, Unit::kilogram),
-                   M(s.Angle, Unit::degree), M(s.Thickness * 100, Unit::millimetre),
-                   M(s.KFactor, Unit::none), M(s.Strike, Unit::metre_per_second)};
+        p.given = {M(s.Diameter * 100, Unit::millimetre),
+                   M(s.Weight, Unit::kilogram),
+                   M(s.Angle, Unit::degree),
+                   M(s.Thickness * 100, Unit::millimetre),
+                   M(s.KFactor, Unit::none),
+                   M(s.Strike, Unit::metre_per_second)};
         const std::pair<Quantity, double> classic[] = {
             {Quantity::strike, SolveStrike(s)},
             {Quantity::kfactor, SolveKFactor(s)},
@@ -154,18 +162,24 @@ TEST(Solve, PhysicalChecksNameTheQuantity) {
         Measure measure;
         const char* message;
     } cases[] = {
-        {Quantity::diameter, M(0, Unit::millimetre), "diameter must be positive and finite (got 0 mm)"},
+        {Quantity::diameter, M(0, Unit::millimetre),
+         "diameter must be positive and finite (got 0 mm)"},
         {Quantity::weight, M(-1, Unit::pound), "weight must be positive and finite (got -1 lb)"},
-        {Quantity::thickness, M(INFINITY, Unit::inch), "thickness must be positive and finite (got inf in)"},
+        {Quantity::thickness, M(INFINITY, Unit::inch),
+         "thickness must be positive and finite (got inf in)"},
         {Quantity::kfactor, M(0, Unit::none), "kfactor must be positive and finite (got 0)"},
-        {Quantity::angle, M(90, Unit::degree), "angle must be at least 0° and below 90° (got 90 deg)"},
-        {Quantity::angle, M(-0.5, Unit::degree), "angle must be at least 0° and below 90° (got -0.5 deg)"},
-        {Quantity::angle, M(1.5708, Unit::radian), "angle must be at least 0° and below 90° (got 1.5708 rad)"},
+        {Quantity::angle, M(90, Unit::degree),
+         "angle must be at least 0° and below 90° (got 90 deg)"},
+        {Quantity::angle, M(-0.5, Unit::degree),
+         "angle must be at least 0° and below 90° (got -0.5 deg)"},
+        {Quantity::angle, M(1.5708, Unit::radian),
+         "angle must be at least 0° and below 90° (got 1.5708 rad)"},
     };
     for (const auto& c : cases) {
         Problem p = ClassicShot();
         p.given[Index(c.quantity)] = c.measure;
-        if (c.quantity == Quantity::kfactor) p.given[Index(Quantity::strike)] = M(900, Unit::metre_per_second);
+        if (c.quantity == Quantity::kfactor)
+            p.given[Index(Quantity::strike)] = M(900, Unit::metre_per_second);
         const Solution s = Solve(p, Settings{});
         EXPECT_EQ(s.result.status, Status::invalid);
         EXPECT_EQ(s.result.field, c.quantity);
@@ -179,8 +193,8 @@ TEST(Solve, PhysicalChecksNameTheQuantity) {
 TEST(Solve, WarnsOutsideTheClassicRangesInTheUnitsOfTheRequest) {
     // A 16-inch, 2,700 lb shell at 2,500 ft/s against 12 in of plate.
     Problem p;
-    p.given = {M(16, Unit::inch), M(2700, Unit::pound), M(0, Unit::degree), M(12, Unit::inch),
-               std::nullopt, M(2500, Unit::foot_per_second)};
+    p.given = {M(16, Unit::inch), M(2700, Unit::pound), M(0, Unit::degree),
+               M(12, Unit::inch), std::nullopt,         M(2500, Unit::foot_per_second)};
     Settings imperial;
     imperial.units = imperial.kConvention = UnitSystem::imperial;
     Solution s = Solve(p, imperial);
@@ -188,20 +202,28 @@ TEST(Solve, WarnsOutsideTheClassicRangesInTheUnitsOfTheRequest) {
     // Diameter, weight, thickness, and K: 2851.71 is beyond an imperial K's 2003.47.
     ASSERT_EQ(s.warnings.size(), 4u);
     EXPECT_EQ(s.warnings[0],
-              "diameter 16 in is outside the classic range 0.787402 to 9.44882 in, where the relation was "
+              "diameter 16 in is outside the classic range 0.787402 to 9.44882 in, where the "
+              "relation was "
               "fitted: an extrapolation");
-    EXPECT_EQ(s.warnings[1].rfind("weight 2700 lb is outside the classic range 0.440925 to 440.925 lb", 0), 0u);
-    EXPECT_EQ(s.warnings[2].rfind("thickness 12 in is outside the classic range 0.787402 to 11.811 in", 0), 0u);
+    EXPECT_EQ(s.warnings[1].rfind(
+                  "weight 2700 lb is outside the classic range 0.440925 to 440.925 lb", 0),
+              0u);
+    EXPECT_EQ(s.warnings[2].rfind(
+                  "thickness 12 in is outside the classic range 0.787402 to 11.811 in", 0),
+              0u);
     EXPECT_EQ(s.warnings[3],
-              "kfactor 2851.71 is outside the plausible range 1335.65 to 2003.47 of an imperial K (the classic "
+              "kfactor 2851.71 is outside the plausible range 1335.65 to 2003.47 of an imperial K "
+              "(the classic "
               "2000 to 3000 of a metric K): an extrapolation");
 
     // Metric units of the same request: the same warnings in millimetres and kilograms.
     Settings metric;
     s = Solve(p, metric);
     ASSERT_EQ(s.warnings.size(), 4u);  // the metric K of this shell is 4270, above 3000
-    EXPECT_EQ(s.warnings[0].rfind("diameter 406.4 mm is outside the classic range 20 to 240 mm", 0), 0u);
-    EXPECT_EQ(s.warnings[3].rfind("kfactor 4270.16 is outside the classic range 2000 to 3000 of a metric K", 0),
+    EXPECT_EQ(s.warnings[0].rfind("diameter 406.4 mm is outside the classic range 20 to 240 mm", 0),
+              0u);
+    EXPECT_EQ(s.warnings[3].rfind(
+                  "kfactor 4270.16 is outside the classic range 2000 to 3000 of a metric K", 0),
               0u)
         << s.warnings[3];
 
@@ -245,7 +267,9 @@ TEST(Solve, TermsThatDoNotFitAreNamed) {
         const Solution s = Solve(p, huge);
         EXPECT_EQ(s.result.status, Status::term_unbounded);
         EXPECT_EQ(s.result.field, c.term);
-        EXPECT_NE(s.error.find("the " + std::string(Info(c.term).name) + " term"), std::string::npos) << s.error;
+        EXPECT_NE(s.error.find("the " + std::string(Info(c.term).name) + " term"),
+                  std::string::npos)
+            << s.error;
         EXPECT_NE(s.error.find("does not fit a double"), std::string::npos) << s.error;
     }
 }
@@ -267,22 +291,26 @@ TEST(PointSolver, RememberedTermsAreExactlyFreshOnes) {
         const Settings& s = settings[trial % 3];
         const int u = pick(random) % 2;
         Problem p;
-        p.given = {M(20 + 5 * pick(random), lengths[u]), M(1 + 2 * pick(random), masses[u]),
-                   M(0.01 * pick(random), angles[u]), M(20 + 7 * pick(random), lengths[1 - u]),
-                   M(2000 + 25 * pick(random), Unit::none), std::nullopt};
+        p.given = {
+            M(20 + 5 * pick(random), lengths[u]),    M(1 + 2 * pick(random), masses[u]),
+            M(0.01 * pick(random), angles[u]),       M(20 + 7 * pick(random), lengths[1 - u]),
+            M(2000 + 25 * pick(random), Unit::none), std::nullopt};
         const Solution solution = Solve(p, s);
         ASSERT_EQ(solution.result.status, Status::solved);
         const PointSolver solver(s, Quantity::strike);
         std::array<long double, kQuantityCount> r{};
-        for (const Quantity q : kAllQuantities) r[Index(q)] = solver.ToRelation(q, solution.values[Index(q)]);
+        for (const Quantity q : kAllQuantities)
+            r[Index(q)] = solver.ToRelation(q, solution.values[Index(q)]);
         EXPECT_EQ(solver.SolveRelation(r), WorkingOf(solution, s).strikeBack) << "trial " << trial;
     }
 }
 
 TEST(Exponents, MustBePositive) {
     EXPECT_EQ(CheckExponents({}), "");
-    EXPECT_EQ(CheckExponents({0.75, 0, 0.5, 1}), "the thickness exponent must be positive and finite (got 0)");
-    EXPECT_EQ(CheckExponents({0.75, 0.7, 0.5, NAN}), "the obliquity exponent must be positive and finite (got nan)");
+    EXPECT_EQ(CheckExponents({0.75, 0, 0.5, 1}),
+              "the thickness exponent must be positive and finite (got 0)");
+    EXPECT_EQ(CheckExponents({0.75, 0.7, 0.5, NAN}),
+              "the obliquity exponent must be positive and finite (got nan)");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // floating-point std::to_chars and std::from_chars) against the standard
 // library's on this machine: the same characters, the same doubles.
 
+#include "engine/core/shortest.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -12,8 +14,6 @@
 #include <random>
 #include <string>
 #include <system_error>
-
-#include "engine/core/shortest.h"
 
 namespace demarre::engine {
 namespace {
@@ -29,10 +29,31 @@ std::string Portable(double value) {
 }
 
 TEST(Shortest, WritesWhatToCharsWrites) {
-    const double cases[] = {0.0, -0.0, 1.0, 973.836291959284, 35.754289109264526, 0.1, 1e-7, 1.5e-5,
-                            123456.0, 1e15, 1e16, 1e17, 1e21, 1e22, 1e23, 123456789012345680000.0,
-                            5e-324, 2.2250738585072014e-308, std::numeric_limits<double>::max(),
-                            9007199254740993.0, 0.3, 2.0 / 3.0, 4.458076185688038, 1e100, 1.25e-100};
+    const double cases[] = {0.0,
+                            -0.0,
+                            1.0,
+                            973.836291959284,
+                            35.754289109264526,
+                            0.1,
+                            1e-7,
+                            1.5e-5,
+                            123456.0,
+                            1e15,
+                            1e16,
+                            1e17,
+                            1e21,
+                            1e22,
+                            1e23,
+                            123456789012345680000.0,
+                            5e-324,
+                            2.2250738585072014e-308,
+                            std::numeric_limits<double>::max(),
+                            9007199254740993.0,
+                            0.3,
+                            2.0 / 3.0,
+                            4.458076185688038,
+                            1e100,
+                            1.25e-100};
     for (const double value : cases) {
         EXPECT_EQ(Portable(value), Standard(value)) << Standard(value);
         EXPECT_EQ(Portable(-value), Standard(-value)) << Standard(value);
@@ -43,9 +64,12 @@ TEST(Shortest, WritesWhatToCharsWrites) {
     for (int e = -1074; e <= 1023; ++e) {
         ASSERT_EQ(Portable(std::ldexp(1.0, e)), Standard(std::ldexp(1.0, e))) << e;
     }
-    EXPECT_EQ(Portable(std::numeric_limits<double>::quiet_NaN()), Standard(std::numeric_limits<double>::quiet_NaN()));
-    EXPECT_EQ(Portable(-std::numeric_limits<double>::quiet_NaN()), Standard(-std::numeric_limits<double>::quiet_NaN()));
-    EXPECT_EQ(Portable(-std::numeric_limits<double>::infinity()), Standard(-std::numeric_limits<double>::infinity()));
+    EXPECT_EQ(Portable(std::numeric_limits<double>::quiet_NaN()),
+              Standard(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_EQ(Portable(-std::numeric_limits<double>::quiet_NaN()),
+              Standard(-std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_EQ(Portable(-std::numeric_limits<double>::infinity()),
+              Standard(-std::numeric_limits<double>::infinity()));
     // Random bit patterns cover every exponent; numbers of the relation's
     // size (1 to 10^4, a few digits) are what the page writes most.
     std::mt19937_64 random(20240611);
@@ -60,19 +84,34 @@ TEST(Shortest, WritesWhatToCharsWrites) {
 }
 
 TEST(Shortest, ReadsWhatFromCharsReads) {
-    const char* cases[] = {"0", "1", "973.836291959284", "0.1", "1e-7", "1.7976931348623157e308",
-                           "4.9406564584124654e-324", "2.4703282292062328e-324", "123456789012345678901234567890",
-                           ".5", "5.", "1E3", "0.000000000000000000000000000001"};
+    const char* cases[] = {"0",
+                           "1",
+                           "973.836291959284",
+                           "0.1",
+                           "1e-7",
+                           "1.7976931348623157e308",
+                           "4.9406564584124654e-324",
+                           "2.4703282292062328e-324",
+                           "123456789012345678901234567890",
+                           ".5",
+                           "5.",
+                           "1E3",
+                           "0.000000000000000000000000000001"};
     for (const std::string text : cases) {
         double standard = -1, portable = -1;
-        ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), standard).ec, std::errc{}) << text;
-        ASSERT_EQ(ReadDoublePortable(text.data(), text.data() + text.size(), portable), std::errc{}) << text;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(portable), std::bit_cast<std::uint64_t>(standard)) << text;
+        ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), standard).ec, std::errc{})
+            << text;
+        ASSERT_EQ(ReadDoublePortable(text.data(), text.data() + text.size(), portable), std::errc{})
+            << text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(portable), std::bit_cast<std::uint64_t>(standard))
+            << text;
     }
     for (const std::string text : {"1e309", "1e-400"}) {
         double standard = 7, portable = 7;
-        EXPECT_EQ(std::from_chars(text.data(), text.data() + text.size(), standard).ec, std::errc::result_out_of_range);
-        EXPECT_EQ(ReadDoublePortable(text.data(), text.data() + text.size(), portable), std::errc::result_out_of_range)
+        EXPECT_EQ(std::from_chars(text.data(), text.data() + text.size(), standard).ec,
+                  std::errc::result_out_of_range);
+        EXPECT_EQ(ReadDoublePortable(text.data(), text.data() + text.size(), portable),
+                  std::errc::result_out_of_range)
             << text;
         EXPECT_EQ(portable, 7) << text;
     }

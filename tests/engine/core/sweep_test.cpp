@@ -19,19 +19,23 @@ struct AxisCase {
 
 TEST(ParseAxis, RangesAndLists) {
     const AxisCase cases[] = {
-        {"units_on_every_bound", "strike=1500ft/s:2500ft/s:250ft/s", Quantity::strike, 5, 1500, 2500,
-         Unit::foot_per_second},
+        {"units_on_every_bound", "strike=1500ft/s:2500ft/s:250ft/s", Quantity::strike, 5, 1500,
+         2500, Unit::foot_per_second},
         {"default_unit", "angle=0:60:15", Quantity::angle, 5, 0, 60, Unit::degree},
         {"inexact_step_lands_on_stop", "angle=0:1:0.1", Quantity::angle, 11, 0, 1, Unit::degree},
         {"stop_not_reached", "angle=0:1:0.3", Quantity::angle, 4, 0, 0.9, Unit::degree},
-        {"within_tolerance_of_stop", "angle=0:10:3.333333333", Quantity::angle, 4, 0, 10, Unit::degree},
-        {"beyond_tolerance_of_stop", "angle=0:10:3.3334", Quantity::angle, 3, 0, 6.6668, Unit::degree},
-        {"descending", "strike=900:500:-100", Quantity::strike, 5, 900, 500, Unit::metre_per_second},
-        {"stop_and_step_in_other_units", "diameter=300mm:16in:1cm", Quantity::diameter, 11, 300, 400,
-         Unit::millimetre},
-        {"single_point", "strike=600:600:10", Quantity::strike, 1, 600, 600, Unit::metre_per_second},
-        {"stop_a_tiny_fraction_of_a_step_away", "angle=10:10.00000001:100", Quantity::angle, 1, 10, 10,
+        {"within_tolerance_of_stop", "angle=0:10:3.333333333", Quantity::angle, 4, 0, 10,
          Unit::degree},
+        {"beyond_tolerance_of_stop", "angle=0:10:3.3334", Quantity::angle, 3, 0, 6.6668,
+         Unit::degree},
+        {"descending", "strike=900:500:-100", Quantity::strike, 5, 900, 500,
+         Unit::metre_per_second},
+        {"stop_and_step_in_other_units", "diameter=300mm:16in:1cm", Quantity::diameter, 11, 300,
+         400, Unit::millimetre},
+        {"single_point", "strike=600:600:10", Quantity::strike, 1, 600, 600,
+         Unit::metre_per_second},
+        {"stop_a_tiny_fraction_of_a_step_away", "angle=10:10.00000001:100", Quantity::angle, 1, 10,
+         10, Unit::degree},
         {"name_in_any_case", "KFactor=2000:2400:100", Quantity::kfactor, 5, 2000, 2400, Unit::none},
         {"list_with_units", "weight=1,2.5 lb,3kg", Quantity::weight, 3, 1, 3, Unit::kilogram},
         {"one_value", "thickness=4 in", Quantity::thickness, 1, 4, 4, Unit::inch},
@@ -153,7 +157,8 @@ TEST(CheckSweep, FaultsAndTheirKinds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::optional<SweepFault> fault = CheckSweep(c.spec);
-        EXPECT_EQ(fault ? std::optional(fault->kind) : std::nullopt, c.kind) << (fault ? fault->message : "");
+        EXPECT_EQ(fault ? std::optional(fault->kind) : std::nullopt, c.kind)
+            << (fault ? fault->message : "");
     }
     EXPECT_EQ(CheckSweep(zeroWeight)->field, Quantity::weight);
     EXPECT_EQ(CheckSweep(overflowing)->message,
@@ -172,7 +177,8 @@ TEST(CheckWide, ColumnsOfTheSecondAxisAreBounded) {
     ASSERT_TRUE(fault);
     EXPECT_EQ(fault->kind, SweepFault::Kind::size);
     EXPECT_EQ(fault->message,
-              "a wide table has at most 100000 columns of thickness; this sweep has 100001: write the long "
+              "a wide table has at most 100000 columns of thickness; this sweep has 100001: write "
+              "the long "
               "table instead");
 }
 
@@ -222,12 +228,13 @@ TEST(SweepCsv, LongFormWithFailedPoints) {
     std::string out = csv.Header();
     RunSweep(spec, [&](const SweepRow& row) { csv.AppendRow(row, out); });
     // 57 mm, 3.14 kg, K 2400 perforates 114 mm at 973.8 m/s: at 500 m/s no angle works.
-    EXPECT_EQ(out,
-              "diameter_mm,weight_kg,angle_deg,thickness_mm,kfactor_metric,strike_m_s,status,warnings\n"
-              "57,0,,114,2000,500,weight must be positive and finite (got 0 kg),\n"
-              "57,0,,114,2400,500,weight must be positive and finite (got 0 kg),\n"
-              "57,3.14,,114,2000,500,no angle: the plate is not perforated even at 0°,\n"
-              "57,3.14,,114,2400,500,no angle: the plate is not perforated even at 0°,\n");
+    EXPECT_EQ(
+        out,
+        "diameter_mm,weight_kg,angle_deg,thickness_mm,kfactor_metric,strike_m_s,status,warnings\n"
+        "57,0,,114,2000,500,weight must be positive and finite (got 0 kg),\n"
+        "57,0,,114,2400,500,weight must be positive and finite (got 0 kg),\n"
+        "57,3.14,,114,2000,500,no angle: the plate is not perforated even at 0°,\n"
+        "57,3.14,,114,2400,500,no angle: the plate is not perforated even at 0°,\n");
 }
 
 TEST(SweepCsv, WideFormAndImperialHeaders) {
@@ -243,12 +250,17 @@ TEST(SweepCsv, WideFormAndImperialHeaders) {
         solved.push_back(row.values[Index(Quantity::thickness)]);
     });
     // The strike values were given in m/s; the header shows them in ft/s.
-    const std::string expected = "angle_deg,strike_ft_s=1968.5039370078741,strike_ft_s=2624.6719160104985\n"
-                                 "0," + ShortestDecimal(solved[0]) + "," + ShortestDecimal(solved[1]) + "\n"
-                                 "60," + ShortestDecimal(solved[2]) + "," + ShortestDecimal(solved[3]) + "\n";
+    const std::string expected =
+        "angle_deg,strike_ft_s=1968.5039370078741,strike_ft_s=2624.6719160104985\n"
+        "0," +
+        ShortestDecimal(solved[0]) + "," + ShortestDecimal(solved[1]) +
+        "\n"
+        "60," +
+        ShortestDecimal(solved[2]) + "," + ShortestDecimal(solved[3]) + "\n";
     EXPECT_EQ(out, expected);
     EXPECT_EQ(SweepCsv(spec, false).Header(),
-              "diameter_in,weight_lb,angle_deg,thickness_in,kfactor_metric,strike_ft_s,status,warnings\n");
+              "diameter_in,weight_lb,angle_deg,thickness_in,kfactor_metric,strike_ft_s,status,"
+              "warnings\n");
     // Each number reads back as the same double.
     for (const double v : solved) EXPECT_EQ(std::stod(ShortestDecimal(v)), v);
 }
@@ -270,9 +282,11 @@ TEST(SweepCsv, WarningsColumnNamesTheValuesOutsideTheClassicRanges) {
     // At 85° the angle is outside, and the thin plate the shot perforates there too;
     // in inches, as the request is imperial.
     EXPECT_EQ(out,
-              "diameter_in,weight_lb,angle_deg,thickness_in,kfactor_imperial,strike_ft_s,status,warnings\n"
+              "diameter_in,weight_lb,angle_deg,thickness_in,kfactor_imperial,strike_ft_s,status,"
+              "warnings\n"
               "2.244,6.923,0,4.488,1603,3195,,\n"
-              "2.244,6.923,85,0.1375,1603,3195,,angle outside 0 to 45 deg; thickness outside 0.787402 to 11.811 in\n")
+              "2.244,6.923,85,0.1375,1603,3195,,angle outside 0 to 45 deg; thickness outside "
+              "0.787402 to 11.811 in\n")
         << out;
     EXPECT_EQ(tally.points, 2);
     EXPECT_EQ(tally.warned, 1);

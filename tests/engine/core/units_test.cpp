@@ -40,7 +40,8 @@ TEST(ParseMeasure, ReadsNumbersWithAndWithoutUnits) {
     };
     for (const ParseCase& c : cases) {
         std::string error;
-        const Unit fallback = c.kind == Kind::factor ? Unit::none : DefaultUnit(c.kind, UnitSystem::metric);
+        const Unit fallback =
+            c.kind == Kind::factor ? Unit::none : DefaultUnit(c.kind, UnitSystem::metric);
         const auto measure = ParseMeasure(c.text, c.kind, fallback, error);
         ASSERT_TRUE(measure) << c.text << ": " << error;
         EXPECT_EQ(measure->number, c.number) << c.text;
@@ -84,12 +85,15 @@ TEST(Units, ExactDefinitions) {
     // A factor is a quotient of two sizes in base units: in x87 extended both
     // quotients land on the defining number itself; a wider long double
     // (binary128) may leave its last bit.
-    const long double slack =
-        std::numeric_limits<long double>::digits == 64 ? 0 : 2 * std::numeric_limits<long double>::epsilon();
+    const long double slack = std::numeric_limits<long double>::digits == 64
+                                  ? 0
+                                  : 2 * std::numeric_limits<long double>::epsilon();
     EXPECT_LE(std::fabs(ConversionFactor(Unit::inch, Unit::millimetre) - 25.4L), 25.4L * slack);
-    EXPECT_LE(std::fabs(ConversionFactor(Unit::pound, Unit::kilogram) - 0.45359237L), 0.45359237L * slack);
-    EXPECT_NEAR(static_cast<double>(ConversionFactor(Unit::foot_per_second, Unit::metre_per_second)),
-                0.3048, 1e-18);
+    EXPECT_LE(std::fabs(ConversionFactor(Unit::pound, Unit::kilogram) - 0.45359237L),
+              0.45359237L * slack);
+    EXPECT_NEAR(
+        static_cast<double>(ConversionFactor(Unit::foot_per_second, Unit::metre_per_second)),
+        0.3048, 1e-18);
     EXPECT_EQ(ConversionFactor(Unit::inch, Unit::inch), 1);
     EXPECT_EQ(UnitByColumnSuffix("ft_s"), Unit::foot_per_second);
     EXPECT_FALSE(UnitByColumnSuffix("dm"));

@@ -16,8 +16,8 @@ struct Table {
     std::vector<std::int64_t> lines;
 
     FitData Data() const {
-        return {{d, Unit::millimetre}, {m, Unit::kilogram}, {a, Unit::degree}, {b, Unit::millimetre},
-                {v, Unit::metre_per_second}, lines};
+        return {{d, Unit::millimetre}, {m, Unit::kilogram},         {a, Unit::degree},
+                {b, Unit::millimetre}, {v, Unit::metre_per_second}, lines};
     }
 };
 
@@ -90,8 +90,9 @@ TEST(Fit, KAloneIsTheClosedFormInEitherConvention) {
     // the interval is exp(ln K ± t·se) with Student's t for 49 degrees of freedom.
     long double squares = 0;
     for (std::size_t i = 0; i < t.v.size(); ++i) {
-        const long double lnK = std::log(t.v[i] * std::sqrt((long double)t.m[i]) * std::cos(t.a[i] * M_PI / 180) /
-                                         (std::pow(t.d[i] / 100.0L, 0.75L) * std::pow(t.b[i] / 100.0L, 0.7L)));
+        const long double lnK =
+            std::log(t.v[i] * std::sqrt((long double)t.m[i]) * std::cos(t.a[i] * M_PI / 180) /
+                     (std::pow(t.d[i] / 100.0L, 0.75L) * std::pow(t.b[i] / 100.0L, 0.7L)));
         squares += (lnK - mean) * (lnK - mean);
     }
     const double se = static_cast<double>(std::sqrt(squares / (t.v.size() - 1) / t.v.size()));
@@ -150,8 +151,13 @@ TEST(Fit, Failures) {
     const Case cases[] = {
         {"no_rows", &empty, {}, "no usable rows"},
         {"too_few_rows", &two, {true, true, false}, "2 rows are too few to fit 3 unknowns"},
-        {"diameter_never_varies", &sameDiameter, {.diameter = true}, "every diameter is equal (57 mm)"},
-        {"diameter_and_thickness_together", &proportional, {true, true, false},
+        {"diameter_never_varies",
+         &sameDiameter,
+         {.diameter = true},
+         "every diameter is equal (57 mm)"},
+        {"diameter_and_thickness_together",
+         &proportional,
+         {true, true, false},
          "the diameter and thickness vary together"},
     };
     for (const Case& c : cases) {
@@ -180,8 +186,8 @@ std::vector<std::string_view> Cells(std::initializer_list<std::string_view> cell
 TEST(FitTable, FindsColumnsByNameAndUnit) {
     FitTable table(UnitSystem::imperial);
     std::string error;
-    ASSERT_TRUE(table.ReadHeader(Cells({"gun", "Diameter_mm", "WEIGHT", "strike_m_s", "thickness_in", "kfactor"}),
-                                 error))
+    ASSERT_TRUE(table.ReadHeader(
+        Cells({"gun", "Diameter_mm", "WEIGHT", "strike_m_s", "thickness_in", "kfactor"}), error))
         << error;
     EXPECT_EQ(table.AddRow(Cells({"a", "57", "6.9", "973.8", " 4.5 ", "2400"}), 2), "");
     const FitData data = table.Data();
@@ -198,10 +204,14 @@ TEST(FitTable, FindsColumnsByNameAndUnit) {
         const char* says;
     };
     const HeaderCase faults[] = {
-        {"missing_strike", {"diameter", "weight", "thickness"}, "no strike column (strike, strike_m_s, strike_ft_s)"},
-        {"unit_of_the_wrong_kind", {"diameter", "weight", "thickness", "strike_kg"},
+        {"missing_strike",
+         {"diameter", "weight", "thickness"},
          "no strike column (strike, strike_m_s, strike_ft_s)"},
-        {"two_diameters", {"diameter_mm", "weight", "thickness", "strike", "Diameter_in"},
+        {"unit_of_the_wrong_kind",
+         {"diameter", "weight", "thickness", "strike_kg"},
+         "no strike column (strike, strike_m_s, strike_ft_s)"},
+        {"two_diameters",
+         {"diameter_mm", "weight", "thickness", "strike", "Diameter_in"},
          "two diameter columns: 'diameter_mm' and 'Diameter_in'"},
     };
     for (const HeaderCase& c : faults) {
@@ -215,7 +225,8 @@ TEST(FitTable, FindsColumnsByNameAndUnit) {
 TEST(FitTable, SkipsRowsAndSaysWhy) {
     FitTable table(UnitSystem::metric);
     std::string error;
-    ASSERT_TRUE(table.ReadHeader(Cells({"diameter", "weight", "angle_rad", "thickness", "strike"}), error));
+    ASSERT_TRUE(
+        table.ReadHeader(Cells({"diameter", "weight", "angle_rad", "thickness", "strike"}), error));
     struct RowCase {
         std::vector<std::string_view> cells;
         const char* says;
@@ -225,11 +236,14 @@ TEST(FitTable, SkipsRowsAndSaysWhy) {
         {{"57", "", "0", "114", "973.8"}, "empty weight"},
         {{"57", "3.14", "0", "114", "fast"}, "strike 'fast' is not a number"},
         {{"57", "0", "0", "114", "973.8"}, "weight must be positive and finite (got 0 kg)"},
-        {{"57", "3.14", "1.6", "114", "973.8"}, "angle must be at least 0° and below 90° (got 1.6 rad)"},
+        {{"57", "3.14", "1.6", "114", "973.8"},
+         "angle must be at least 0° and below 90° (got 1.6 rad)"},
         {{"57", "3.14", "0"}, "no thickness cell"},
         // Valid values whose logarithm in the relation's units is infinite.
-        {{"5e-324", "3.14", "0", "114", "973.8"}, "diameter 5e-324 mm is beyond the range whose logarithm a fit can take"},
-        {{"57", "3.14", "0", "114", "1e308"}, "strike 1e308 m/s is beyond the range whose logarithm a fit can take"},
+        {{"5e-324", "3.14", "0", "114", "973.8"},
+         "diameter 5e-324 mm is beyond the range whose logarithm a fit can take"},
+        {{"57", "3.14", "0", "114", "1e308"},
+         "strike 1e308 m/s is beyond the range whose logarithm a fit can take"},
     };
     std::int64_t line = 2;
     for (const RowCase& r : rows) EXPECT_EQ(table.AddRow(r.cells, line++), r.says);

@@ -73,8 +73,10 @@ TEST(Scenario, RefusesWhatItCannotReadAndSaysWhere) {
         {"[1, 2]", "expected a JSON object, got array"},
         {R"({"version": 1})", "not a DeMarre scenario"},
         {R"({"format": "demarre-scenario"})", "version: missing"},
-        {R"({"format": "demarre-scenario", "version": "1"})", "version: missing, or not a whole number"},
-        {R"({"format": "demarre-scenario", "version": 2})", "version 2, newer than this program reads (1)"},
+        {R"({"format": "demarre-scenario", "version": "1"})",
+         "version: missing, or not a whole number"},
+        {R"({"format": "demarre-scenario", "version": 2})",
+         "version 2, newer than this program reads (1)"},
         {R"({"format": "demarre-scenario", "version": 0})", "version: must be at least 1"},
         {R"({"format": "demarre-scenario", "version": 18446744073709551615})",
          "version 18446744073709551615, newer than this program reads (1)"},
@@ -91,15 +93,19 @@ TEST(Scenario, RefusesWhatItCannotReadAndSaysWhere) {
         {file(R"(, "compare": {"varied": "weight"})"), "compare.varied: must be strike or angle"},
         {file(R"(, "compare": {"shells": [{"name": null}]})"),
          "compare.shells[0].name: expected a string, got null"},
-        {file(R"(, "fit": {"free": {"weight": "yes"}})"), "fit.free.weight: expected true or false"},
+        {file(R"(, "fit": {"free": {"weight": "yes"}})"),
+         "fit.free.weight: expected true or false"},
         {file(R"(, "tab": 9)"), "tab: expected a whole number from 0 to 3"},
         {file(R"(, "range": [])"), "range: expected an object, got array"},
         {file(R"(, "range": {"belt": 12})"), "range.belt: expected a string, got number"},
-        {file(R"(, "range": {"match": ["1=2", 3]})"), "range.match[1]: expected a string, got number"},
+        {file(R"(, "range": {"match": ["1=2", 3]})"),
+         "range.match[1]: expected a string, got number"},
         {file(R"(, "range": {"high": "no"})"), "range.high: expected true or false"},
-        {file(R"(, "settings": {"units": "imperial", "k_convention": "metric", "k_follows_units": true})"),
+        {file(
+             R"(, "settings": {"units": "imperial", "k_convention": "metric", "k_follows_units": true})"),
          "settings.k_follows_units: true, but k_convention 'metric' is not the units 'imperial'"},
-        {file(R"(, "settings": {"k_follows_units": 1})"), "settings.k_follows_units: expected true or false"},
+        {file(R"(, "settings": {"k_follows_units": 1})"),
+         "settings.k_follows_units: expected true or false"},
     };
     for (const auto& [text, message] : cases) {
         std::string error;
@@ -116,21 +122,24 @@ TEST(Scenario, KFollowsTheUnitsUnlessSetApartAndAnOlderFileKeepsItsK) {
     };
     const Case cases[] = {
         {R"({"units": "imperial"})", std::nullopt, UnitSystem::imperial},
-        {R"({"units": "imperial", "k_convention": "imperial", "k_follows_units": true})", std::nullopt,
+        {R"({"units": "imperial", "k_convention": "imperial", "k_follows_units": true})",
+         std::nullopt, UnitSystem::imperial},
+        {R"({"units": "metric", "k_convention": "imperial", "k_follows_units": false})",
+         UnitSystem::imperial, UnitSystem::imperial},
+        {R"({"units": "imperial", "k_follows_units": false})", UnitSystem::imperial,
          UnitSystem::imperial},
-        {R"({"units": "metric", "k_convention": "imperial", "k_follows_units": false})", UnitSystem::imperial,
-         UnitSystem::imperial},
-        {R"({"units": "imperial", "k_follows_units": false})", UnitSystem::imperial, UnitSystem::imperial},
         // Files written before K could follow the units: a convention other
         // than the units' was set apart, and its K keeps its meaning.
-        {R"({"units": "imperial", "k_convention": "metric"})", UnitSystem::metric, UnitSystem::metric},
+        {R"({"units": "imperial", "k_convention": "metric"})", UnitSystem::metric,
+         UnitSystem::metric},
         {R"({"units": "metric", "k_convention": "metric"})", std::nullopt, UnitSystem::metric},
     };
     for (const Case& c : cases) {
         std::string error;
-        const auto s =
-            ReadScenario(std::string(R"({"format": "demarre-scenario", "version": 1, "settings": )") + c.settings + "}",
-                         error);
+        const auto s = ReadScenario(
+            std::string(R"({"format": "demarre-scenario", "version": 1, "settings": )") +
+                c.settings + "}",
+            error);
         ASSERT_TRUE(s) << c.settings << ": " << error;
         EXPECT_EQ(s->settings.kConvention, c.apart) << c.settings;
         const auto settings = ReadSettings(s->settings, error);
@@ -138,7 +147,8 @@ TEST(Scenario, KFollowsTheUnitsUnlessSetApartAndAnOlderFileKeepsItsK) {
         EXPECT_EQ(settings->kConvention, c.inForce) << c.settings;
         // Written out, the convention in force stands for older readers.
         const std::string written = WriteScenario(*s);
-        EXPECT_NE(written.find("\"k_convention\": \"" + std::string(Name(c.inForce)) + "\""), std::string::npos);
+        EXPECT_NE(written.find("\"k_convention\": \"" + std::string(Name(c.inForce)) + "\""),
+                  std::string::npos);
     }
 }
 

@@ -1,8 +1,7 @@
 #include "engine/study/study.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,8 +83,9 @@ TEST(EvaluateSweep, TheTableIsTheSweepsCsvAndTheChartHasALinePerSecondValue) {
     sweep.vary[0].values = "500:1000:250";
     SweepTable table = EvaluateSweep(sweep, {}, 1000);
     ASSERT_EQ(table.error, "");
-    EXPECT_EQ(table.csv.substr(0, table.csv.find('\n')),
-              "diameter_mm,weight_kg,angle_deg,thickness_mm,kfactor_metric,strike_m_s,status,warnings");
+    EXPECT_EQ(
+        table.csv.substr(0, table.csv.find('\n')),
+        "diameter_mm,weight_kg,angle_deg,thickness_mm,kfactor_metric,strike_m_s,status,warnings");
     EXPECT_EQ(std::count(table.csv.begin(), table.csv.end(), '\n'), 1 + 3 * 3);
     EXPECT_NE(table.csv.find("\n57,3.14,30,"), std::string::npos);
     ASSERT_EQ(table.lineNames,
@@ -158,7 +158,8 @@ TEST(EvaluateCompare, VariesTheAngleAtAFixedStrikeAndWritesCsv) {
     wide.values = "0:10:0.01";
     wide.shells.assign(2000, Shell{});
     EXPECT_EQ(EvaluateCompare(wide, settings).error,
-              "the comparison has 2000 shells × 1001 values, more than 2000000 cells: compare fewer shells or "
+              "the comparison has 2000 shells × 1001 values, more than 2000000 cells: compare "
+              "fewer shells or "
               "values");
     wide.shells.resize(1998);
     EXPECT_EQ(EvaluateCompare(wide, settings).error, "");

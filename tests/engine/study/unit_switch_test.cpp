@@ -43,7 +43,8 @@ TEST(UnitSwitch, ConvertsAtFullPrecisionAndComesBackToTheTypedText) {
         const auto typed = ParseMeasure(c.text, c.kind, c.from, error);
         if (!typed) continue;
         UnitSwitch fresh;
-        const auto back = ParseMeasure(fresh.Value(there, c.kind, c.to, typed->unit), c.kind, typed->unit, error);
+        const auto back =
+            ParseMeasure(fresh.Value(there, c.kind, c.to, typed->unit), c.kind, typed->unit, error);
         ASSERT_TRUE(back) << c.text;
         EXPECT_EQ(back->number, typed->number) << c.text << " -> " << there;
     }
@@ -58,9 +59,11 @@ TEST(UnitSwitch, ConvertsAtFullPrecisionAndComesBackToTheTypedText) {
 
 TEST(UnitSwitch, ConvertsEveryValueOfARangeOrAList) {
     UnitSwitch convert;
-    const std::string range = convert.Axis("500:1000:50", Kind::speed, Unit::metre_per_second, Unit::foot_per_second);
+    const std::string range =
+        convert.Axis("500:1000:50", Kind::speed, Unit::metre_per_second, Unit::foot_per_second);
     EXPECT_EQ(range, "1640.4199475065616:3280.839895013123:164.04199475065616");
-    EXPECT_EQ(convert.Axis(range, Kind::speed, Unit::foot_per_second, Unit::metre_per_second), "500:1000:50");
+    EXPECT_EQ(convert.Axis(range, Kind::speed, Unit::foot_per_second, Unit::metre_per_second),
+              "500:1000:50");
     EXPECT_EQ(convert.Axis("57,75 mm,3in", Kind::length, Unit::millimetre, Unit::inch),
               "2.2440944881889764,2.952755905511811,3");
     EXPECT_EQ(convert.Axis("0,30,45", Kind::angle, Unit::degree, Unit::degree), "0,30,45");
@@ -70,9 +73,9 @@ TEST(UnitSwitch, ConvertsEveryValueOfARangeOrAList) {
 
 // Each tab's answers as physical numbers (SI), to compare across systems.
 struct Answers {
-    double solved = 0;                       // the Solve tab's, in SI
-    std::vector<std::pair<double, double>> sweep;   // (x, y) in SI
-    std::vector<double> compareX, compareY;  // in SI
+    double solved = 0;                             // the Solve tab's, in SI
+    std::vector<std::pair<double, double>> sweep;  // (x, y) in SI
+    std::vector<double> compareX, compareY;        // in SI
 };
 
 double Si(double value, Unit unit) { return static_cast<double>(value * Info(unit).inBase); }
@@ -85,12 +88,14 @@ Answers AnswersOf(const Scenario& s) {
     const SweepTable sweep = EvaluateSweep(s.sweep, s.settings, 10000);
     EXPECT_EQ(sweep.error, "");
     for (const auto& line : sweep.lines)
-        for (const auto& [x, y] : line) a.sweep.emplace_back(Si(x, sweep.xUnit), Si(y, sweep.yUnit));
+        for (const auto& [x, y] : line)
+            a.sweep.emplace_back(Si(x, sweep.xUnit), Si(y, sweep.yUnit));
     const CompareTable compare = EvaluateCompare(s.compare, s.settings);
     EXPECT_EQ(compare.error, "");
     for (std::size_t i = 0; i < compare.points.size(); ++i) {
         a.compareX.push_back(Si(compare.points[i], compare.variedUnit));
-        for (const double t : compare.thickness[i]) a.compareY.push_back(Si(t, compare.thicknessUnit));
+        for (const double t : compare.thickness[i])
+            a.compareY.push_back(Si(t, compare.thicknessUnit));
     }
     return a;
 }
@@ -140,7 +145,8 @@ TEST(UnitSwitch, AKThatFollowsTheUnitsTakesTheNewConventionAndOneSetApartStays) 
     Scenario other = s;
     other.settings.exponents = {"0.8", "0.6", "0.55", "1.2"};
     UnitSwitch fresh;
-    ExpectSame(AnswersOf(other), AnswersOf(fresh.Switch(other, UnitSystem::imperial)), "other exponents");
+    ExpectSame(AnswersOf(other), AnswersOf(fresh.Switch(other, UnitSystem::imperial)),
+               "other exponents");
 
     // Set apart, K means the same under any units.
     Scenario apart = s;
@@ -178,7 +184,8 @@ TEST(UnitSwitch, EveryTabAnswersTheSamePhysicalNumbersInEitherSystem) {
     UnitSwitch convert;
     Scenario imperial = convert.Switch(metric, UnitSystem::imperial);
     UnitSwitch fresh;  // nothing remembered: the numbers alone carry it
-    ExpectSame(AnswersOf(imperial), AnswersOf(fresh.Switch(imperial, UnitSystem::metric)), "from imperial");
+    ExpectSame(AnswersOf(imperial), AnswersOf(fresh.Switch(imperial, UnitSystem::metric)),
+               "from imperial");
 }
 
 }  // namespace
