@@ -75,7 +75,9 @@ TEST(Shortest, WritesWhatToCharsWrites) {
     std::mt19937_64 random(20240611);
     for (int i = 0; i < 50000; ++i) {
         const double any = std::bit_cast<double>(random());
-        if (std::isfinite(any)) ASSERT_EQ(Portable(any), Standard(any));
+        if (std::isfinite(any)) {
+            ASSERT_EQ(Portable(any), Standard(any));
+        }
         const double usual = std::ldexp(static_cast<double>(random() >> 11), -53) * 1e4;
         ASSERT_EQ(Portable(usual), Standard(usual));
         const double short_decimal = static_cast<double>(random() % 100000) / 1000.0;
