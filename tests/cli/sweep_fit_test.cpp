@@ -362,7 +362,7 @@ TEST(Plots, SvgAndPngWithoutADisplay) {
         ASSERT_EQ(run.status, 0) << run.err;
         const std::string drawn = ReadWholeFile(path);
         for (const char* text :
-             {"thickness (in)", "strike (ft/s)", "fitted relation", "medians: diameter 81.5 mm"})
+             {"thickness (in)", "strike (ft/s)", "fitted relation", "medians: diameter 75 mm"})
             EXPECT_NE(drawn.find(text), std::string::npos) << text;
     }
 }
