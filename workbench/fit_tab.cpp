@@ -23,6 +23,7 @@
 
 #include "chart/fit_chart.h"
 #include "engine/fit/fit_report.h"
+#include "engine/io/csv_reader.h"
 #include "workbench/chart_panel.h"
 
 namespace demarre::workbench {
@@ -123,20 +124,25 @@ void FitModel::Start(Request request) {
     cancelled_ = false;
     request_ = request;
     const std::uint64_t generation = ++generation_;
-    auto* watcher = new QFutureWatcher<engine::FitView>(this);
+    auto* watcher = new QFutureWatcher<Read>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
-        Finished(generation, watcher->result());
+        Finished(generation, watcher->future().takeResult());
     });
+    // The residual table is taken apart there too: for a million rows that
+    // is seconds the window would otherwise stand still.
     watcher->setFuture(QtConcurrent::run(&pool_, [request = std::move(request), watch = watch_] {
-        return engine::EvaluateFit(request.section, request.settings, {}, watch.get());
+        Read read{engine::EvaluateFit(request.section, request.settings, {}, watch.get()), {}};
+        if (!watch->Stopped()) read.residuals = engine::CsvRecords(read.view.residualCsv);
+        return read;
     }));
     emit readingChanged();
 }
 
-void FitModel::Finished(std::uint64_t generation, engine::FitView view) {
+void FitModel::Finished(std::uint64_t generation, Read read) {
     if (generation != generation_) return;  // a newer request took its place
     const Request request = *request_;
+    engine::FitView& view = read.view;
     const bool cancelled = cancelled_ || view.cancelled;
     request_.reset();
     watch_.reset();
@@ -152,7 +158,7 @@ void FitModel::Finished(std::uint64_t generation, engine::FitView view) {
         shownSection_ = Section();
         shownSettings_ = Settings();
         shown_ = true;
-        Show(std::move(stopped));
+        Show(std::move(stopped), {});
         return;
     }
     if (request.opening && !view.fileError.empty()) {
@@ -169,12 +175,12 @@ void FitModel::Finished(std::uint64_t generation, engine::FitView view) {
         document_->Edit().fit.csv = request.section.csv;
         document_->Changed();  // already shown: Evaluate finds nothing to do
     }
-    Show(std::move(view));
+    Show(std::move(view), std::move(read.residuals));
 }
 
-void FitModel::Show(engine::FitView view) {
+void FitModel::Show(engine::FitView view, Records residuals) {
     view_ = std::move(view);
-    SetCsv(view_.residualCsv);
+    SetCsv(view_.residualCsv, std::move(residuals));
     emit readingChanged();
     emit evaluated();
 }

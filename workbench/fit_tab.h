@@ -85,10 +85,16 @@ private:
         bool opening = false;
     };
 
+    // A read's result: the view, and its residual table taken apart.
+    struct Read {
+        engine::FitView view;
+        Records residuals;
+    };
+
     void Evaluate();
     void Start(Request request);
-    void Finished(std::uint64_t generation, engine::FitView view);
-    void Show(engine::FitView view);
+    void Finished(std::uint64_t generation, Read read);
+    void Show(engine::FitView view, Records residuals);
 
     Document* document_;
     QThreadPool pool_;                // one thread: a stopped read ends before the next starts
