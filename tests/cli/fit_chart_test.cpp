@@ -97,10 +97,9 @@ TEST(FitCurveChart, ThePointsAreTheRowsAndTheCurvePassesThroughTheFittedValues) 
         // the curve meets each at its fitted strike.
         for (std::size_t i = 7; i < 14; ++i) {
             const double b = data.thickness.values[i], fitted = residuals[i].model;
-            if (thickness)
-                EXPECT_NEAR(CurveAt(curve, fitted) / b, 1, 1e-12) << "line " << data.lines[i];
-            else
-                EXPECT_NEAR(CurveAt(curve, b) / fitted, 1, 1e-12) << "line " << data.lines[i];
+            // The thickness view's curve runs from strike to thickness.
+            const double at = thickness ? fitted : b, wanted = thickness ? b : fitted;
+            EXPECT_NEAR(CurveAt(curve, at) / wanted, 1, 1e-12) << "line " << data.lines[i];
         }
     }
 }
