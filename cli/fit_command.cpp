@@ -163,9 +163,11 @@ public:
 
     const std::string& Name() const { return name_; }
 
-    // The first pass: each usable row to `fit`, each skipped one to `onSkip`.
+    // The first pass: each usable row to `fit` and to `onRow`, each skipped
+    // one to `onSkip`.
     std::string First(engine::FitTable& table, std::optional<engine::FitAccumulator>& fit,
-                      const engine::FitOptions& options, const engine::FitSkipHandler& onSkip) {
+                      const engine::FitOptions& options, const engine::FitSkipHandler& onSkip,
+                      const engine::FitRowHandler& onRow) {
         engine::FdSource source(fd_);
         std::string error =
             ReadFitRows(source, name_, table, options.settings.kConvention, ReadOptions(), onSkip,
@@ -173,6 +175,7 @@ public:
                             if (!fit) fit.emplace(table.Units(), options);
                             fit->Add(row, taken);
                             if (keeping_) kept_.Keep(taken);
+                            onRow(row);
                         });
         if (error.empty() && keeping_ && !kept_.Close()) {
             if (rereadable_)
@@ -232,7 +235,7 @@ int RunFitCommand(int argc, const char* const* argv) {
     GeneralOptions options;
     AddGeneralOptions(app, options, false);
     AddDigitsOption(app, options);
-    std::string file, freeList, residualsPath, plotPath;
+    std::string file, freeList, residualsPath, plotPath, plotViewName = "fitted";
     bool json = false;
     app.add_option("FILE", file, "the CSV file, or - for standard input")->required();
     app.add_option("--free", freeList,
@@ -242,9 +245,18 @@ int RunFitCommand(int argc, const char* const* argv) {
     app.add_option("--residuals", residualsPath,
                    "write line,strike_observed,strike_model,relative_residual,outlier to FILE")
         ->type_name("FILE");
-    app.add_option("--plot", plotPath,
-                   "draw observed against fitted strike into FILE.svg or FILE.png")
-        ->type_name("FILE");
+    CLI::Option* plotOption =
+        app.add_option("--plot", plotPath,
+                       "draw observed against fitted strike (or the --plot-view) into FILE.svg or "
+                       "FILE.png")
+            ->type_name("FILE");
+    app.add_option("--plot-view", plotViewName,
+                   "what --plot draws: fitted (observed against fitted strike, the default), "
+                   "thickness (observed thickness against strike) or strike (observed strike "
+                   "against thickness), these two with the fitted relation's curve at the "
+                   "rows' median diameter, weight and angle")
+        ->type_name("VIEW")
+        ->needs(plotOption);
     if (const auto status = ParseOrExit(app, argc, argv)) return *status;
 
     std::string error;
@@ -254,6 +266,12 @@ int RunFitCommand(int argc, const char* const* argv) {
     if (!free) return UsageError(app, "--free: " + error, json);
     if (!plotPath.empty() && !IsPlotFileName(plotPath))
         return UsageError(app, "--plot takes a file name ending in .svg or .png", json);
+    const std::optional<plot::FitPlotView> plotView = plot::FitPlotViewNamed(plotViewName);
+    if (!plotView)
+        return UsageError(
+            app,
+            "--plot-view takes fitted, thickness or strike, not '" + Printable(plotViewName) + "'",
+            json);
 
     // The rows are taken in passes, holding none: the least squares, then
     // the residuals' sizes and the worst row (which need the fit), then,
@@ -275,7 +293,15 @@ int RunFitCommand(int argc, const char* const* argv) {
     };
     engine::FitTable table(settings->units);
     std::optional<engine::FitAccumulator> fit;
-    error = input.First(table, fit, fitOptions, onSkip);
+    // The thickness and strike views need each row's own values, which the
+    // later passes do not keep: they are gathered on the first.
+    const bool curvePlot = !plotPath.empty() && *plotView != plot::FitPlotView::fitted;
+    std::optional<plot::FitCurveChart> curveChart;
+    error = input.First(table, fit, fitOptions, onSkip, [&](const engine::FitRow& row) {
+        if (!curvePlot) return;
+        if (!curveChart) curveChart.emplace(*plotView, table.Units());
+        curveChart->Add(row);
+    });
     if (!error.empty()) return Fail(error, json);
     Write(stderr, skips);
     if (!fit) fit.emplace(table.Units(), fitOptions);
@@ -286,7 +312,12 @@ int RunFitCommand(int argc, const char* const* argv) {
     const engine::FitResult result = fit->Finish();
     const engine::FitUnits units = table.Units();
 
-    const bool wantResiduals = !residualsPath.empty(), plotting = !plotPath.empty();
+    if (curvePlot) {
+        if (!curveChart) curveChart.emplace(*plotView, units);
+        if (const int status = RenderPlot(curveChart->Finish(result, fitOptions), plotPath, error))
+            return Fail(error, json, status);
+    }
+    const bool wantResiduals = !residualsPath.empty(), plotting = !plotPath.empty() && !curvePlot;
     if (wantResiduals || plotting) {
         int out = -1;
         if (wantResiduals) {

@@ -6,10 +6,14 @@
 namespace demarre::workbench {
 
 void CsvTableModel::SetCsv(const std::string& csv) {
+    if (csv != csv_) SetCsv(csv, engine::CsvRecords(csv));
+}
+
+void CsvTableModel::SetCsv(const std::string& csv, Records records) {
     if (csv == csv_) return;
     beginResetModel();
     csv_ = csv;
-    rows_ = engine::CsvRecords(csv);
+    rows_ = std::move(records);
     header_.clear();
     if (!rows_.empty()) {
         header_ = std::move(rows_.front());

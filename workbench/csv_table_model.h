@@ -22,7 +22,11 @@ public:
 
     static constexpr int kDefaultDigits = 6;
 
+    using Records = std::vector<std::vector<std::string>>;
     void SetCsv(const std::string& csv);
+    // The same with the CSV's records already taken apart (CsvRecords(csv)),
+    // as a worker thread can do for a table of a million rows.
+    void SetCsv(const std::string& csv, Records records);
     const std::string& Csv() const { return csv_; }
     // Significant digits shown for decimals; 0 shows them as written.
     void SetDigits(int digits);
@@ -37,7 +41,7 @@ private:
     int digits_ = kDefaultDigits;
     std::string csv_;
     std::vector<std::string> header_;
-    std::vector<std::vector<std::string>> rows_;
+    Records rows_;
 };
 
 }  // namespace demarre::workbench

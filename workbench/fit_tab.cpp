@@ -14,12 +14,16 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "chart/fit_chart.h"
 #include "engine/fit/fit_report.h"
+#include "engine/io/csv_reader.h"
 #include "workbench/chart_panel.h"
 
 namespace demarre::workbench {
@@ -39,26 +43,41 @@ QString Units(engine::UnitSystem units) {
 
 FitModel::FitModel(Document* document, QObject* parent)
     : CsvTableModel(parent), document_(document) {
+    pool_.setMaxThreadCount(1);
     connect(document_, &Document::edited, this, &FitModel::Evaluate);
     connect(document_, &Document::replaced, this, [this] {
-        shown_ = false;  // the same fields in another study may name another file
+        // The same fields in another study may name another file, and a
+        // file being opened is the old study's business.
+        shown_ = false;
+        request_.reset();
         Evaluate();
     });
     Evaluate();
 }
 
-QString FitModel::Open(const QString& path) {
+FitModel::~FitModel() {
+    if (watch_) watch_->stop = true;
+    pool_.waitForDone();
+}
+
+void FitModel::Open(const QString& path) {
     engine::FitSection section = Section();
     section.csv = QFileInfo(path).absoluteFilePath().toStdString();
-    engine::FitView view = engine::EvaluateFit(section, Settings(), {});
-    if (!view.fileError.empty()) return QString::fromStdString(view.fileError);
-    shownSection_ = section;
-    shownSettings_ = Settings();
-    shown_ = true;
-    document_->Edit().fit.csv = section.csv;
-    document_->Changed();
-    Show(std::move(view));
-    return {};
+    Start({section, Settings(), true});
+}
+
+QString FitModel::ReadingPath() const {
+    return request_ ? QString::fromStdString(request_->section.csv) : QString();
+}
+
+std::int64_t FitModel::BytesRead() const { return watch_ ? watch_->bytesRead.load() : 0; }
+
+std::int64_t FitModel::FileSize() const { return watch_ ? watch_->fileSize.load() : -1; }
+
+void FitModel::Cancel() {
+    if (!request_) return;
+    cancelled_ = true;
+    watch_->stop = true;
 }
 
 void FitModel::SetFree(Exponent which, bool free) {
@@ -90,16 +109,79 @@ QVariant FitModel::data(const QModelIndex& index, int role) const {
 }
 
 void FitModel::Evaluate() {
-    if (shown_ && Section() == shownSection_ && Settings() == shownSettings_) return;
-    shownSection_ = Section();
-    shownSettings_ = Settings();
-    shown_ = true;
-    Show(engine::EvaluateFit(Section(), Settings(), {}));
+    // What the study asks for now; a file being opened stays the one read.
+    Request wanted{Section(), Settings(), request_ && request_->opening};
+    if (wanted.opening) wanted.section.csv = request_->section.csv;
+    if (request_ ? request_->section == wanted.section && request_->settings == wanted.settings
+                 : shown_ && Section() == shownSection_ && Settings() == shownSettings_)
+        return;
+    Start(std::move(wanted));
 }
 
-void FitModel::Show(engine::FitView view) {
+void FitModel::Start(Request request) {
+    if (watch_) watch_->stop = true;  // the older read's result would be dropped anyway
+    watch_ = std::make_shared<engine::ReadWatch>();
+    cancelled_ = false;
+    request_ = request;
+    const std::uint64_t generation = ++generation_;
+    auto* watcher = new QFutureWatcher<Read>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        Finished(generation, watcher->future().takeResult());
+    });
+    // The residual table is taken apart there too: for a million rows that
+    // is seconds the window would otherwise stand still.
+    watcher->setFuture(QtConcurrent::run(&pool_, [request = std::move(request), watch = watch_] {
+        Read read{engine::EvaluateFit(request.section, request.settings, {}, watch.get()), {}};
+        if (!watch->Stopped()) read.residuals = engine::CsvRecords(read.view.residualCsv);
+        return read;
+    }));
+    emit readingChanged();
+}
+
+void FitModel::Finished(std::uint64_t generation, Read read) {
+    if (generation != generation_) return;  // a newer request took its place
+    const Request request = *request_;
+    engine::FitView& view = read.view;
+    const bool cancelled = cancelled_ || view.cancelled;
+    request_.reset();
+    watch_.reset();
+    cancelled_ = false;
+    if (cancelled) {
+        // Nothing is shown as the fit: not this read's part, nor the fit
+        // before it. The study keeps its file; an edit elsewhere reads
+        // nothing until the fit's own fields change or a file is opened.
+        engine::FitView stopped;
+        stopped.path = request.section.csv;
+        stopped.cancelled = true;
+        stopped.error = "reading " + stopped.path + " was cancelled";
+        shownSection_ = Section();
+        shownSettings_ = Settings();
+        shown_ = true;
+        Show(std::move(stopped), {});
+        return;
+    }
+    if (request.opening && !view.fileError.empty()) {
+        // The fit shown before stays, and the path typed stays to be mended.
+        emit readingChanged();
+        emit openFailed(QString::fromStdString(request.section.csv),
+                        QString::fromStdString(view.fileError));
+        return;
+    }
+    shownSection_ = request.section;
+    shownSettings_ = request.settings;
+    shown_ = true;
+    if (request.opening) {
+        document_->Edit().fit.csv = request.section.csv;
+        document_->Changed();  // already shown: Evaluate finds nothing to do
+    }
+    Show(std::move(view), std::move(read.residuals));
+}
+
+void FitModel::Show(engine::FitView view, Records residuals) {
     view_ = std::move(view);
-    SetCsv(view_.residualCsv);
+    SetCsv(view_.residualCsv, std::move(residuals));
+    emit readingChanged();
     emit evaluated();
 }
 
@@ -163,6 +245,20 @@ FitTab::FitTab(FitModel* model, QWidget* parent) : Tab(parent), model_(model) {
     status_->setObjectName("fitStatus");
     status_->setAccessibleName("Fit status");
     status_->setWordWrap(true);
+    // Shown while a file is read: how much of it, and a way to stop.
+    progress_ = new QProgressBar;
+    progress_->setObjectName("readProgress");
+    progress_->setAccessibleName("Reading the CSV file");
+    cancel_ = new QPushButton(tr("&Cancel"));
+    cancel_->setObjectName("cancelRead");
+    cancel_->setAccessibleName("Cancel reading");
+    connect(cancel_, &QPushButton::clicked, model_, &FitModel::Cancel);
+    auto* progressRow = new QHBoxLayout;
+    progressRow->addWidget(progress_, 1);
+    progressRow->addWidget(cancel_);
+    progressTimer_ = new QTimer(this);
+    progressTimer_->setInterval(100);
+    connect(progressTimer_, &QTimer::timeout, this, &FitTab::ShowProgress);
 
     report_ = new QPlainTextEdit;
     report_->setObjectName("fitResults");
@@ -189,6 +285,7 @@ FitTab::FitTab(FitModel* model, QWidget* parent) : Tab(parent), model_(model) {
     left->addWidget(freeBox);
     left->addWidget(settings_);
     left->addWidget(status_);
+    left->addLayout(progressRow);
     auto* resultsLabel = new QLabel(tr("&Results:"));
     resultsLabel->setBuddy(report_);
     left->addWidget(resultsLabel);
@@ -201,20 +298,66 @@ FitTab::FitTab(FitModel* model, QWidget* parent) : Tab(parent), model_(model) {
     table_ = NewTableView(model_, "residualTable", "Residual table");
     table_->verticalHeader()->hide();  // the line column numbers the rows
     chart_ = NewChartPanel("fitChart", "Fit chart",
-                           tr("The points drawn are those of the residual table."));
-    PutSideBySide(this, leftWidget, table_, chart_, 2, {380, 380, 460});
+                           tr("The points drawn are the rows of the residual table."));
+    // The same views as `demarre-cli fit --plot-view`, in its order.
+    chartView_ = new QComboBox;
+    chartView_->setObjectName("fitChartView");
+    chartView_->setAccessibleName("Chart");
+    chartView_->addItems({tr("Observed against fitted strike"),
+                          tr("Thickness against strike, with the fitted curve"),
+                          tr("Strike against thickness, with the fitted curve")});
+    connect(chartView_, &QComboBox::currentIndexChanged, this, &FitTab::ShowChart);
+    auto* chartLabel = new QLabel(tr("Ch&art:"));
+    chartLabel->setBuddy(chartView_);
+    auto* chartRow = new QHBoxLayout;
+    chartRow->addWidget(chartLabel);
+    chartRow->addWidget(chartView_, 1);
+    auto* chartColumn = new QVBoxLayout;
+    chartColumn->setContentsMargins(0, 0, 0, 0);
+    chartColumn->addLayout(chartRow);
+    chartColumn->addWidget(chart_, 1);
+    auto* chartWidget = new QWidget;
+    chartWidget->setLayout(chartColumn);
+    PutSideBySide(this, leftWidget, table_, chartWidget, 2, {380, 380, 460});
 
     connect(model_, &FitModel::evaluated, this, &FitTab::ShowModel);
+    connect(model_, &FitModel::readingChanged, this, &FitTab::ShowProgress);
+    connect(model_, &FitModel::openFailed, this, [this](const QString& path, const QString& error) {
+        QMessageBox::warning(this, tr("Open CSV"),
+                             tr("Could not use %1:\n%2\n\nThe fit shown has not changed.")
+                                 .arg(QDir::toNativeSeparators(path), error));
+    });
     ShowModel();
+    ShowProgress();
 }
 
-bool FitTab::OpenCsv(const QString& path) {
-    const QString error = model_->Open(path);
-    if (error.isEmpty()) return true;
-    QMessageBox::warning(this, tr("Open CSV"),
-                         tr("Could not use %1:\n%2\n\nThe fit shown has not changed.")
-                             .arg(QDir::toNativeSeparators(path), error));
-    return false;
+void FitTab::OpenCsv(const QString& path) { model_->Open(path); }
+
+void FitTab::ShowProgress() {
+    const bool reading = model_->Reading();
+    progress_->setVisible(reading);
+    cancel_->setVisible(reading);
+    // What is shown is not the fit being read: greyed until it comes.
+    for (QWidget* shown : {static_cast<QWidget*>(report_), static_cast<QWidget*>(skipped_),
+                           static_cast<QWidget*>(table_), static_cast<QWidget*>(chart_)})
+        shown->setEnabled(!reading);
+    if (!reading) {
+        progressTimer_->stop();
+        status_->setText(StatusText());
+        return;
+    }
+    if (!progressTimer_->isActive()) progressTimer_->start();
+    const std::int64_t size = model_->FileSize(), read = model_->BytesRead();
+    // Bytes in per mille: a file's size may be beyond an int.
+    progress_->setRange(0, 1000);
+    progress_->setValue(
+        size > 0 ? static_cast<int>(std::min<std::int64_t>(read, size) * 1000 / size) : 0);
+    progress_->setFormat(size <= 0      ? tr("opening")
+                         : read >= size ? tr("read; fitting")
+                                        : tr("%1 of %2 MB")
+                                              .arg(static_cast<double>(read) / 1e6, 0, 'f', 1)
+                                              .arg(static_cast<double>(size) / 1e6, 0, 'f', 1));
+    status_->setText(tr("Reading %1…").arg(QDir::toNativeSeparators(model_->ReadingPath())));
 }
 
 void FitTab::OpenWithDialog() {
@@ -224,10 +367,24 @@ void FitTab::OpenWithDialog() {
     if (!path.isEmpty()) OpenCsv(path);
 }
 
+QString FitTab::StatusText() const {
+    const engine::FitView& view = model_->View();
+    if (view.cancelled)
+        return tr("Reading %1 was cancelled: no fit is shown. Press Enter in the file field or "
+                  "open a file to read one.")
+            .arg(QDir::toNativeSeparators(QString::fromStdString(view.path)));
+    if (model_->Section().csv.empty())
+        return tr("Open a CSV file of observed strikes, or drop one on the window.");
+    if (!view.error.empty()) return QString::fromStdString(view.error);
+    return view.result.rowsUsed == 1 ? tr("1 row used")
+                                     : tr("%1 rows used").arg(view.result.rowsUsed);
+}
+
 void FitTab::ShowModel() {
     const engine::FitSection& section = model_->Section();
     const engine::FitView& view = model_->View();
-    const QString path = QString::fromStdString(section.csv);
+    // A cancelled file stays in the field, to be read again by Enter.
+    const QString path = QString::fromStdString(view.cancelled ? view.path : section.csv);
     if (path_->text() != path) path_->setText(path);
     const std::array<bool, 3> free = {section.freeDiameter, section.freeThickness,
                                       section.freeWeight};
@@ -238,11 +395,7 @@ void FitTab::ShowModel() {
     settings_->setText(tr("%1 K; given exponents %2. (Set on the Solve tab.)")
                            .arg(QString::fromUtf8(engine::Name(engine::KConventionOf(s)).data()),
                                 Exponents(s.exponents)));
-    status_->setText(section.csv.empty()
-                         ? tr("Open a CSV file of observed strikes, or drop one on the window.")
-                     : !view.error.empty()       ? QString::fromStdString(view.error)
-                     : view.result.rowsUsed == 1 ? tr("1 row used")
-                                                 : tr("%1 rows used").arg(view.result.rowsUsed));
+    if (!model_->Reading()) status_->setText(StatusText());
     report_->setPlainText(QString::fromStdString(view.report));
     QStringList skips;
     for (const std::string& line : view.skips) skips << QString::fromStdString(line);
@@ -251,12 +404,32 @@ void FitTab::ShowModel() {
             << tr("… and %1 more").arg(view.skipped - static_cast<std::int64_t>(view.skips.size()));
     skipped_->setPlainText(skips.join('\n'));
     skippedLabel_->setText(tr("Rows s&kipped: %1").arg(view.skipped));
+    ShowChart();
+}
 
+void FitTab::ShowChart() {
+    const engine::FitView& view = model_->View();
     plot::ChartData data;
-    if (view.error.empty()) {
+    const auto which = static_cast<plot::FitPlotView>(chartView_->currentIndex());
+    if (!view.error.empty()) {
+        // no fit, no chart
+    } else if (which == plot::FitPlotView::fitted || !view.table) {
         data = plot::FitChart(view.result, view.options.settings.kConvention, view.strikeUnit);
         for (const engine::FitResidual& row : view.residuals) plot::AddFitRow(data, row);
         plot::FinishFitChart(data);
+    } else {
+        const engine::FitData rows = view.table->Data();
+        plot::FitCurveChart chart(which, view.table->Units());
+        engine::FitRow row;
+        for (std::size_t i = 0; i < rows.Rows(); ++i) {
+            row.diameter = rows.diameter.values[i];
+            row.weight = rows.weight.values[i];
+            row.angle = rows.angle.values.empty() ? 0 : rows.angle.values[i];
+            row.thickness = rows.thickness.values[i];
+            row.strike = rows.strike.values[i];
+            chart.Add(row);
+        }
+        data = chart.Finish(view.result, view.options);
     }
     chart_->Show(data);
 }

@@ -1,11 +1,22 @@
 #pragma once
 // The Fit tab: a CSV file of observed strikes read as `demarre-cli fit`
 // reads it, the exponents to free, and the fit: its report, the rows
-// skipped with why, the residual table with outliers marked, and observed
-// against fitted strike as a chart. The fit follows every change.
+// skipped with why, the residual table with outliers marked, and a chart
+// (observed against fitted strike, or thickness or strike against the
+// other with the fitted curve). The fit follows every change.
+//
+// The file is read and fitted on a worker thread, so the window stays
+// responsive however large it is: a progress bar follows the bytes read, a
+// Cancel button stops the read within a block, and a newer request (another
+// file, a freed exponent) stops the older one, whose result is dropped.
 
+#include <QFutureWatcher>
 #include <QString>
+#include <QThreadPool>
 #include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
 
 #include "engine/study/study.h"
 #include "workbench/csv_table_model.h"
@@ -17,7 +28,10 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
 class QTableView;
+class QTimer;
 
 namespace demarre::workbench {
 
@@ -32,15 +46,26 @@ public:
     enum Exponent { kDiameter, kThickness, kWeight };
 
     explicit FitModel(Document* document, QObject* parent = nullptr);
+    // Stops a read in progress and waits for it: within one block.
+    ~FitModel() override;
 
     const engine::FitSection& Section() const { return document_->Scenario().fit; }
     const engine::SettingsSection& Settings() const { return document_->Scenario().settings; }
     const engine::FitView& View() const { return view_; }
 
-    // Reads the file at `path` and, when it can be used, makes it the fit's
-    // data. A file that cannot be opened or read as a fit's CSV changes
-    // nothing; the returned text says why (empty on success).
-    QString Open(const QString& path);
+    // Starts reading the file at `path`; when it can be used it becomes the
+    // fit's data. A file that cannot be opened or read as a fit's CSV
+    // changes nothing, and openFailed says why.
+    void Open(const QString& path);
+    // Whether a read is in progress, and how far it has come: the bytes read
+    // and the file's size (-1 while not known).
+    bool Reading() const { return request_.has_value(); }
+    QString ReadingPath() const;
+    std::int64_t BytesRead() const;
+    std::int64_t FileSize() const;
+    // Stops the read in progress: its result is not shown, and the view
+    // says the read was cancelled.
+    void Cancel();
     void SetFree(Exponent which, bool free);
     // The units the file's bare columns are read in.
     void SetColumnUnits(engine::UnitSystem units);
@@ -49,12 +74,34 @@ public:
 
 signals:
     void evaluated();
+    void readingChanged();  // a read has started or ended
+    void openFailed(const QString& path, const QString& error);
 
 private:
+    // What a read is for: the fit of the study, or a file to open.
+    struct Request {
+        engine::FitSection section;
+        engine::SettingsSection settings;
+        bool opening = false;
+    };
+
+    // A read's result: the view, and its residual table taken apart.
+    struct Read {
+        engine::FitView view;
+        Records residuals;
+    };
+
     void Evaluate();
-    void Show(engine::FitView view);
+    void Start(Request request);
+    void Finished(std::uint64_t generation, Read read);
+    void Show(engine::FitView view, Records residuals);
 
     Document* document_;
+    QThreadPool pool_;                // one thread: a stopped read ends before the next starts
+    std::optional<Request> request_;  // the read in progress
+    std::shared_ptr<engine::ReadWatch> watch_;
+    std::uint64_t generation_ = 0;  // numbers the reads; only the last one's result is shown
+    bool cancelled_ = false;        // the read in progress was cancelled
     engine::FitView view_;
     // What the fit shown was made from: another tab's edits leave these
     // alone and then cost no new reading of the file.
@@ -68,15 +115,19 @@ class FitTab : public Tab {
 public:
     explicit FitTab(FitModel* model, QWidget* parent = nullptr);
 
-    // Opens `path` as the fit's data, or says why not in a message box.
-    bool OpenCsv(const QString& path);
+    // Starts opening `path` as the fit's data; says why not in a message box.
+    void OpenCsv(const QString& path);
+    bool Reading() const { return model_->Reading(); }
 
     QString ExportFilters() const override;
     QString Export(const QString& path) override;
     QAbstractItemView* Table() const override;
 
 private:
+    QString StatusText() const;
     void ShowModel();
+    void ShowChart();
+    void ShowProgress();
     void OpenWithDialog();
 
     FitModel* model_;
@@ -88,7 +139,11 @@ private:
     QPlainTextEdit* report_;
     QLabel* skippedLabel_;
     QPlainTextEdit* skipped_;
+    QProgressBar* progress_;
+    QPushButton* cancel_;
+    QTimer* progressTimer_;
     QTableView* table_;
+    QComboBox* chartView_;
     ChartPanel* chart_;
 };
 

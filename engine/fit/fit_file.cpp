@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace demarre::engine {
 
@@ -73,7 +74,7 @@ std::string ReadFitCsv(ByteSource& source, const std::string& name, FitTable& ta
 }
 
 std::string ReadFitCsvFile(const std::string& path, FitTable& table, const FitSkipHandler& onSkip,
-                           bool regularOnly) {
+                           bool regularOnly, ReadWatch* watch) {
     // The C library would stop at the NUL and open some other file.
     if (path.find('\0') != std::string::npos)
         return "cannot open " + path + ": the name holds a NUL byte";
@@ -90,7 +91,15 @@ std::string ReadFitCsvFile(const std::string& path, FitTable& table, const FitSk
         }
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
-    FdSource source(fd);
+    FdSource file(fd);
+    std::optional<WatchedSource> watched;
+    if (watch) {
+        struct stat status {};
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+            watch->fileSize = static_cast<std::int64_t>(status.st_size);
+        watched.emplace(file, *watch);
+    }
+    ByteSource& source = watched ? static_cast<ByteSource&>(*watched) : file;
     std::string error = ReadFitCsv(source, path, table, onSkip);
     ::close(fd);
     return error;

@@ -14,6 +14,7 @@
 #include "engine/fit/fit.h"
 #include "engine/io/byte_source.h"
 #include "engine/io/csv_reader.h"
+#include "engine/io/read_watch.h"
 
 namespace demarre::engine {
 
@@ -45,8 +46,10 @@ std::string ReadFitCsv(ByteSource& source, const std::string& name, FitTable& ta
 // The same for the file at `path`, named by its path in messages; a file that
 // cannot be opened gives "cannot open PATH: why". With `regularOnly` (a file
 // named in a study) anything but a regular file is refused without waiting:
-// a FIFO would block until a writer came.
+// a FIFO would block until a writer came. With `watch`, the file's size and
+// the bytes read so far are posted there, and a stop request ends the read
+// with an error (the caller, which asked, knows it for a cancel).
 std::string ReadFitCsvFile(const std::string& path, FitTable& table, const FitSkipHandler& onSkip,
-                           bool regularOnly = false);
+                           bool regularOnly = false, ReadWatch* watch = nullptr);
 
 }  // namespace demarre::engine

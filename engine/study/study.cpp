@@ -328,22 +328,32 @@ CompareTable EvaluateCompare(const CompareSection& compare,
 }
 
 FitView EvaluateFit(const FitSection& fit, const SettingsSection& settingsSection,
-                    const std::string& folder) {
+                    const std::string& folder, ReadWatch* watch) {
     FitView view;
     if (fit.csv.empty()) {
         view.error = view.fileError = "the study names no CSV file";
         return view;
     }
     view.path = fit.csv.front() == '/' || folder.empty() ? fit.csv : folder + "/" + fit.csv;
-    FitTable table(fit.columnUnits);
+    const auto cancelled = [&view, watch] {
+        if (!watch || !watch->Stopped()) return false;
+        FitView stopped;
+        stopped.path = view.path;
+        stopped.cancelled = true;
+        stopped.error = "reading " + view.path + " was cancelled";
+        view = std::move(stopped);
+        return true;
+    };
+    auto table = std::make_shared<FitTable>(fit.columnUnits);
     view.fileError = ReadFitCsvFile(
-        view.path, table,
+        view.path, *table,
         [&view](std::int64_t line, const std::string& why) {
             ++view.skipped;
             if (view.skips.size() < kMaxFitSkipsKept)
                 view.skips.push_back("line " + std::to_string(line) + " skipped: " + why);
         },
-        true);
+        true, watch);
+    if (cancelled()) return view;
     if (!view.fileError.empty()) {
         view.error = view.fileError;
         view.skips.clear();
@@ -354,9 +364,10 @@ FitView EvaluateFit(const FitSection& fit, const SettingsSection& settingsSectio
     if (!settings) return view;
     view.options.settings = *settings;
     view.options.free = {fit.freeDiameter, fit.freeThickness, fit.freeWeight};
-    const FitData data = table.Data();
+    const FitData data = table->Data();
     view.strikeUnit = data.strike.unit;
     view.result = Fit(data, view.options);
+    if (cancelled()) return view;
     if (!view.result.Ok()) {
         view.error = view.result.error;
         return view;
@@ -368,6 +379,7 @@ FitView EvaluateFit(const FitSection& fit, const SettingsSection& settingsSectio
         view.residuals.push_back(row);
         AppendFitResidual(row, view.residualCsv);
     });
+    view.table = std::move(table);
     return view;
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "engine/core/relation.h"
 #include "engine/core/sweep.h"
 #include "engine/fit/fit.h"
+#include "engine/io/read_watch.h"
 #include "engine/study/scenario.h"
 
 namespace demarre::engine {
@@ -122,7 +124,8 @@ struct FitView {
     std::string path;  // the file read
     std::string
         fileError;  // the file cannot be used: cannot open, malformed, no header, a column missing
-    std::string error;  // why there is no fit (fileError among others); empty when fitted
+    std::string error;       // why there is no fit (fileError among others); empty when fitted
+    bool cancelled = false;  // stopped on request (ReadWatch): error says so
     // The rows skipped, "line 7 skipped: the weight cell is empty", as the
     // command line reports them (the first kMaxFitSkipsKept of them).
     std::vector<std::string> skips;
@@ -131,6 +134,8 @@ struct FitView {
     FitResult result;
     Unit strikeUnit = Unit::metre_per_second;
     std::vector<FitResidual> residuals;
+    // The rows used, in file order, for the charts of the observed values.
+    std::shared_ptr<const FitTable> table;
     std::string report;       // as `demarre-cli fit` prints it
     std::string residualCsv;  // as `demarre-cli fit --residuals` writes it
 };
@@ -141,8 +146,10 @@ inline constexpr std::size_t kMaxFitSkipsKept = 10000;
 inline constexpr std::size_t kMaxCompareCells = 2'000'000;
 
 // `folder` is where a relative path lies (the scenario's own); empty for
-// the working directory.
+// the working directory. With `watch` (a window reading on another thread),
+// the read posts its progress there and a stop request gives a view that is
+// `cancelled`, with no fit.
 FitView EvaluateFit(const FitSection& fit, const SettingsSection& settings,
-                    const std::string& folder);
+                    const std::string& folder, ReadWatch* watch = nullptr);
 
 }  // namespace demarre::engine

@@ -318,6 +318,12 @@ TEST(FitCommand, Failures) {
          "line 2"},
         {"missing_file", {"fit", "/nonexistent/file.csv"}, "", 1, "cannot open"},
         {"unknown_free_exponent", {"fit", "-", "--free", "angle"}, "", 2, "'angle'"},
+        {"unknown_plot_view",
+         {"fit", "-", "--plot", "f.svg", "--plot-view", "sideways"},
+         "",
+         2,
+         "'sideways'"},
+        {"plot_view_without_plot", {"fit", "-", "--plot-view", "strike"}, "", 2, "--plot"},
         {"no_file_given", {"fit"}, "", 2, ""},
     };
     for (const Case& c : cases) {
@@ -347,6 +353,18 @@ TEST(Plots, SvgAndPngWithoutADisplay) {
     ASSERT_EQ(fit.status, 0) << fit.err;
     EXPECT_EQ(ReadWholeFile(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_EQ(RunCli({"fit", "-", "--plot", "/nonexistent/dir/f.svg"}, kObservations).status, 1);
+
+    // The thickness and strike views, titled in the columns' units.
+    for (const char* view : {"thickness", "strike"}) {
+        SCOPED_TRACE(view);
+        const std::string path = TempPath(std::string(view) + ".svg");
+        const CliRun run = RunCli({"fit", "-", "--plot", path, "--plot-view", view}, kObservations);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string drawn = ReadWholeFile(path);
+        for (const char* text :
+             {"thickness (in)", "strike (ft/s)", "fitted relation", "medians: diameter 75 mm"})
+            EXPECT_NE(drawn.find(text), std::string::npos) << text;
+    }
 }
 
 // A chart is written whole or not at all, and never over a device or FIFO.

@@ -9,15 +9,20 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <cmath>
+#include <string>
 
+#include "tests/support/scratch_dir.h"
+#include "workbench/chart_panel.h"
 #include "workbench_fixture.h"
 
 using demarre::testing::AnswerNextBox;
@@ -54,6 +59,22 @@ void Write(const QString& path, const QByteArray& bytes) {
         qFatal("cannot write %s", qPrintable(path));
 }
 
+// A fit's file of some megabytes: `rows` shots of three shells on the
+// relation, a little off it, so that reading it takes a while.
+std::string LargeShots(int rows) {
+    std::string csv = "diameter_mm,weight_kg,angle_deg,thickness_mm,strike_m_s\n";
+    csv.reserve(static_cast<std::size_t>(rows) * 40);
+    for (int i = 0; i < rows; ++i) {
+        const double d = 57 + 9 * (i % 3), m = 3 + 1.5 * (i % 3), angle = 10 * (i % 4),
+                     b = 20 + i % 97;
+        const double v = 2400 * std::pow(d / 100, 0.75) * std::pow(b / 100, 0.7) /
+                         std::pow(m, 0.5) / std::cos(angle * M_PI / 180) * (1 + 0.001 * (i % 7));
+        csv += std::to_string(d) + "," + std::to_string(m) + "," + std::to_string(angle) + "," +
+               std::to_string(b) + "," + std::to_string(v) + "\n";
+    }
+    return csv;
+}
+
 }  // namespace
 
 class FitTabTest : public QObject {
@@ -69,6 +90,11 @@ class FitTabTest : public QObject {
         for (int i = 0; i < tabs->count(); ++i)
             if (tabs->widget(i)->isAncestorOf(tab)) tabs->setCurrentIndex(i);
         return tab;
+    }
+    // Opens `path` on the Fit tab and waits for the read to end.
+    static bool Open(Workbench& w, const QString& path) {
+        Tab(w)->OpenCsv(path);
+        return w.FitSettled();
     }
     static QString Results(Workbench& w) {
         return w.Find<QPlainTextEdit>("fitResults")->toPlainText();
@@ -87,6 +113,10 @@ private slots:
     void APathTypedAndEnteredOpens();
     void ExportAndCopyGiveTheCommandLinesFiles();
     void TheFitSurvivesASaveAndOpenRoundTrip();
+    void ALargeFileIsReadWhileTheWindowAnswers();
+    void AReadCancelledShowsNoFit();
+    void ANewerRequestDropsTheOlderRead();
+    void TheChartShowsThicknessOrStrikeWithTheFittedCurve();
 };
 
 void FitTabTest::TheFitIsTheCommandLines_data() {
@@ -111,10 +141,11 @@ void FitTabTest::TheFitIsTheCommandLines() {
     Workbench w;
     QVERIFY(w.Show());
     w.Pick("kConvention", kConvention);
-    QVERIFY(Tab(w)->OpenCsv(kShots));
+    QVERIFY(Open(w, kShots));
     const QString fixedOnly = Results(w);
     QVERIFY(fixedOnly.startsWith("kfactor "));
     for (const QString& box : free) w.Click(qPrintable(box));
+    QVERIFY(w.FitSettled());
     if (!free.isEmpty()) QVERIFY(Results(w) != fixedOnly);  // each toggle refits
 
     const QString residuals = File("residuals.csv");
@@ -146,7 +177,7 @@ void FitTabTest::SkippedRowsAndOutliersAreShownInWords() {
 
     Workbench w;
     QVERIFY(w.Show());
-    QVERIFY(Tab(w)->OpenCsv(path));
+    QVERIFY(Open(w, path));
     const CliRun cli = Cli({"fit", path});
     QCOMPARE(Results(w), cli.out);
     QString skips = cli.err;
@@ -190,12 +221,14 @@ void FitTabTest::ABadFileIsRefusedAndTheFitShownStays() {
 
     Workbench w;
     QVERIFY(w.Show());
-    QVERIFY(Tab(w)->OpenCsv(kShots));
+    QVERIFY(Open(w, kShots));
     w.Click("freeWeight");
+    QVERIFY(w.FitSettled());
     const QString results = Results(w), shownPath = w.Text("csvPath");
     SeenBox seen;
     AnswerNextBox(seen);
-    QVERIFY(!Tab(w)->OpenCsv(path));
+    Tab(w)->OpenCsv(path);
+    QVERIFY(w.FitSettled());
     QVERIFY(seen.shown);
     QVERIFY2(seen.text.contains(says) && seen.text.contains("has not changed"),
              qPrintable(seen.text));
@@ -211,6 +244,7 @@ void FitTabTest::APathTypedAndEnteredOpens() {
     w.Enter("csvPath", kShots);
     QVERIFY(Results(w).isEmpty());  // not before Enter
     w.Press(Qt::Key_Return);
+    QVERIFY(w.FitSettled());
     QCOMPARE(Results(w), Cli({"fit", kShots}).out);
 
     // A path that cannot be used is refused and stays to be mended.
@@ -219,6 +253,7 @@ void FitTabTest::APathTypedAndEnteredOpens() {
     SeenBox seen;
     AnswerNextBox(seen);
     w.Press(Qt::Key_Return);
+    QVERIFY(w.FitSettled());
     QVERIFY(seen.shown);
     QVERIFY2(seen.text.contains("nowhere.csv"), qPrintable(seen.text));
     QCOMPARE(Results(w), results);
@@ -239,6 +274,7 @@ void FitTabTest::ADroppedCsvOpensInTheFitTab() {
     QApplication::sendEvent(w.window.get(), &drop);
     QVERIFY(
         tabs->currentWidget()->isAncestorOf(w.window->findChild<demarre::workbench::FitTab*>()));
+    QVERIFY(w.FitSettled());
     QCOMPARE(Results(w), Cli({"fit", kShots}).out);
 
     // Anything else is not taken.
@@ -253,8 +289,9 @@ void FitTabTest::ADroppedCsvOpensInTheFitTab() {
 void FitTabTest::ExportAndCopyGiveTheCommandLinesFiles() {
     Workbench w;
     QVERIFY(w.Show());
-    QVERIFY(Tab(w)->OpenCsv(kShots));
+    QVERIFY(Open(w, kShots));
     w.Click("freeThickness");
+    QVERIFY(w.FitSettled());
     const QString residuals = File("cli-residuals.csv");
     const QStringList args = {"fit", kShots, "--free", "thickness"};
     QCOMPARE(Cli(args + QStringList{"--residuals", residuals}).status, 0);
@@ -291,8 +328,9 @@ void FitTabTest::TheFitSurvivesASaveAndOpenRoundTrip() {
     {
         Workbench w;
         QVERIFY(w.Show());
-        QVERIFY(Tab(w)->OpenCsv(File("study/shots.csv")));
+        QVERIFY(Open(w, File("study/shots.csv")));
         w.Click("freeDiameter");
+        QVERIFY(w.FitSettled());
         results = Results(w);
         QVERIFY(w.window->SaveTo(File("study/fit.demarre.json")));
     }
@@ -303,11 +341,118 @@ void FitTabTest::TheFitSurvivesASaveAndOpenRoundTrip() {
     Workbench w;
     QVERIFY(w.Show());
     QVERIFY(w.window->Open(File("moved/fit.demarre.json")));
+    QVERIFY(w.FitSettled());
     QCOMPARE(w.Find<QTabWidget>("tabs")->currentIndex(), 3);
     QCOMPARE(w.Text("csvPath"), File("moved/shots.csv"));
     QVERIFY(w.Find<QCheckBox>("freeDiameter")->isChecked());
     QCOMPARE(Results(w), results);
     QVERIFY(!w.window->GetDocument()->IsModified());
+}
+
+void FitTabTest::ALargeFileIsReadWhileTheWindowAnswers() {
+    const demarre::testing::ScratchDir dir;
+    const QString large = QString::fromStdString(dir.Write("large.csv", LargeShots(150000)));
+    Workbench w;
+    QVERIFY(w.Show());
+    Tab(w)->OpenCsv(large);
+    QVERIFY(Tab(w)->Reading());
+    auto* progress = w.Find<QProgressBar>("readProgress");
+    QVERIFY(progress->isVisible() && w.Find("cancelRead")->isVisible());
+    QVERIFY(w.Text("fitStatus").startsWith("Reading "));
+    // The window goes on answering events while the file is read.
+    bool answered = false, readingThen = false;
+    QTimer::singleShot(0, [&] {
+        answered = true;
+        readingThen = Tab(w)->Reading();
+    });
+    QTRY_VERIFY(answered);
+    QVERIFY(readingThen);
+    QVERIFY(w.FitSettled());
+    QVERIFY(!progress->isVisible() && !w.Find("cancelRead")->isVisible());
+    QCOMPARE(w.Text("fitStatus"), QString("150000 rows used"));
+    QCOMPARE(Results(w), Cli({"fit", large}).out);
+
+    // A window closed while it reads waits for the read to stop, and only that.
+    Workbench closing;
+    QVERIFY(closing.Show());
+    closing.window->findChild<demarre::workbench::FitTab*>()->OpenCsv(large);
+    QElapsedTimer timer;
+    timer.start();
+    closing.window.reset();
+    QVERIFY(timer.elapsed() < 2000);
+}
+
+void FitTabTest::AReadCancelledShowsNoFit() {
+    const demarre::testing::ScratchDir dir;
+    const QString large = QString::fromStdString(dir.Write("large.csv", LargeShots(150000)));
+    Workbench w;
+    QVERIFY(w.Show());
+    QVERIFY(Open(w, kShots));
+    QVERIFY(!Results(w).isEmpty());
+
+    Tab(w)->OpenCsv(large);
+    w.Click("cancelRead");
+    QVERIFY(w.FitSettled());
+    QVERIFY2(w.Text("fitStatus").contains("cancelled"), qPrintable(w.Text("fitStatus")));
+    // Neither this file's fit nor the one before it is shown as the fit.
+    QVERIFY(Results(w).isEmpty());
+    QCOMPARE(w.Find<QTableView>("residualTable")->model()->rowCount(), 0);
+    QVERIFY(w.Find<demarre::workbench::ChartPanel>("fitChart")->Data().series.empty());
+    QCOMPARE(w.Text("csvPath"), large);  // to be read again by Enter
+    QVERIFY(!w.Find("cancelRead")->isVisible());
+
+    w.Edit("csvPath")->setFocus();
+    w.Press(Qt::Key_Return);
+    QVERIFY(w.FitSettled());
+    QCOMPARE(w.Text("fitStatus"), QString("150000 rows used"));
+}
+
+void FitTabTest::ANewerRequestDropsTheOlderRead() {
+    const demarre::testing::ScratchDir dir;
+    const QString large = QString::fromStdString(dir.Write("large.csv", LargeShots(150000)));
+    Workbench w;
+    QVERIFY(w.Show());
+    QStringList shown;  // each fit the tab was handed, by its file
+    connect(w.window->findChild<demarre::workbench::FitModel*>(),
+            &demarre::workbench::FitModel::evaluated, this, [&] {
+                shown << QString::fromStdString(
+                    w.window->findChild<demarre::workbench::FitModel*>()->View().path);
+            });
+    Tab(w)->OpenCsv(large);
+    Tab(w)->OpenCsv(kShots);
+    QVERIFY(w.FitSettled());
+    QVERIFY2(!shown.contains(large), qPrintable(shown.join('|')));
+    QCOMPARE(w.Text("csvPath"), kShots);
+    QCOMPARE(Results(w), Cli({"fit", kShots}).out);
+    // Nothing of the older read comes in later either.
+    QTest::qWait(300);
+    QCOMPARE(Results(w), Cli({"fit", kShots}).out);
+    QVERIFY(!shown.contains(large));
+}
+
+void FitTabTest::TheChartShowsThicknessOrStrikeWithTheFittedCurve() {
+    Workbench w;
+    QVERIFY(w.Show());
+    QVERIFY(Open(w, kShots));
+    const auto* chart = w.Find<demarre::workbench::ChartPanel>("fitChart");
+    QCOMPARE(chart->Data().xTitle, std::string("fitted strike (m/s)"));
+    const std::size_t rows = chart->Data().series[0].x.size();
+    QCOMPARE(rows, std::size_t{12});
+    w.Pick("fitChartView", "Thickness");
+    QCOMPARE(chart->Data().xTitle, std::string("strike (m/s)"));
+    QCOMPARE(chart->Data().yTitle, std::string("thickness (mm)"));
+    QCOMPARE(chart->Data().series[0].x.size(), rows);
+    QCOMPARE(chart->Data().series[1].name, std::string("fitted relation"));
+    w.Pick("fitChartView", "Strike");
+    QCOMPARE(chart->Data().xTitle, std::string("thickness (mm)"));
+    // The view chosen stays through a refit, and the chart follows it.
+    const std::string title = chart->Data().title;
+    w.Click("freeWeight");
+    QVERIFY(w.FitSettled());
+    QCOMPARE(chart->Data().xTitle, std::string("thickness (mm)"));
+    QVERIFY(chart->Data().title != title);
+    QVERIFY(w.window->ExportTo(File("strike.svg")));
+    QVERIFY(Read(File("strike.svg")).contains("fitted relation"));
 }
 
 QTEST_MAIN(FitTabTest)

@@ -146,11 +146,13 @@ void UnitsSwitchTest::EveryTabAnswersTheSameBeforeAndAfterASwitch() {
     w.Enter("commonWeight", first == "M" ? "3.14" : "7");
     w.Enter("comparedValues", first == "M" ? "400:900:100" : "1300:3000:300");
     ShowTab(w, 3);
-    QVERIFY(w.window->findChild<demarre::workbench::FitTab*>()->OpenCsv(shots));
+    w.window->findChild<demarre::workbench::FitTab*>()->OpenCsv(shots);
+    QVERIFY(w.FitSettled());
     ShowTab(w, 0);
 
     const auto answers = [&w, &kConvention] {
         QStringList all;
+        if (!w.FitSettled()) return QStringList{"the fit was still being read"};
         const auto* solve = w.window->findChild<demarre::workbench::SolveModel*>();
         const demarre::engine::Unit unit = w.window->GetDocument()->Scenario().solve.rows[5].unit;
         all << w.Result().section(' ', 0, 0)  // the quantity solved

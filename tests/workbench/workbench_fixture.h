@@ -20,6 +20,7 @@
 
 #include "tests/support/keys.h"
 #include "workbench/csv_table_model.h"
+#include "workbench/fit_tab.h"
 #include "workbench/main_window.h"
 #include "workbench/tab.h"
 
@@ -101,6 +102,12 @@ public:
         QTest::mouseClick(Find<QAbstractButton>(button), Qt::LeftButton);
     }
     QString Title() const { return window->windowTitle(); }
+    // Waits for the Fit tab's read in progress, if any, to end (it reads on
+    // a thread of its own); false when it does not within the time.
+    bool FitSettled(int milliseconds = 30000) const {
+        const auto* tab = window->findChild<workbench::FitTab*>();
+        return QTest::qWaitFor([tab] { return !tab->Reading(); }, milliseconds);
+    }
 
     std::unique_ptr<workbench::MainWindow> window;
 };

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/fit/fit_file.h"
 #include "tests/support/scratch_dir.h"
 
 namespace demarre::engine {
@@ -205,6 +206,52 @@ TEST(EvaluateFit, RefusesWhatIsNoRegularFileAndReservesNothingUnread) {
     fit.csv = "sparse.csv";
     const FitView view = EvaluateFit(fit, SettingsSection{}, dir);
     EXPECT_NE(view.error.find("sparse.csv: line 3"), std::string::npos) << view.error;
+}
+
+// A window reads on a thread of its own, following the bytes read and
+// stopping the read when asked: within one block, with no fit.
+TEST(EvaluateFit, PostsItsProgressAndStopsWhenAsked) {
+    std::string csv = "diameter,weight,thickness,strike\n";
+    for (int i = 0; i < 2000; ++i)
+        csv +=
+            "57,3.14," + std::to_string(100 + i % 50) + "," + std::to_string(900 + i % 70) + "\n";
+    const demarre::testing::ScratchDir scratch;
+    FitSection fit;
+    fit.csv = scratch.Write("shots.csv", csv);
+
+    ReadWatch watch;
+    FitView view = EvaluateFit(fit, SettingsSection{}, {}, &watch);
+    ASSERT_TRUE(view.error.empty()) << view.error;
+    EXPECT_FALSE(view.cancelled);
+    EXPECT_EQ(view.result.rowsUsed, 2000);
+    EXPECT_EQ(watch.fileSize.load(), static_cast<std::int64_t>(csv.size()));
+    EXPECT_EQ(watch.bytesRead.load(), static_cast<std::int64_t>(csv.size()));
+    ASSERT_TRUE(view.table);
+    EXPECT_EQ(view.table->RowsKept(), 2000);
+
+    ReadWatch stopped;
+    stopped.stop = true;
+    view = EvaluateFit(fit, SettingsSection{}, {}, &stopped);
+    EXPECT_TRUE(view.cancelled);
+    EXPECT_EQ(view.error, "reading " + fit.csv + " was cancelled");
+    EXPECT_TRUE(view.report.empty() && view.residuals.empty() && !view.table);
+    EXPECT_EQ(stopped.bytesRead.load(), 0);
+
+    // Stopped after the first row, the read ends within the block it is in.
+    ReadWatch midway;
+    MemorySource memory(csv, 100);
+    WatchedSource source(memory, midway);
+    FitTable table(UnitSystem::metric);
+    int rows = 0;
+    const std::string error = StreamFitCsv(
+        source, "shots.csv", table, [](std::int64_t, const std::string&) {},
+        [&](const FitRow&) {
+            ++rows;
+            midway.stop = true;
+        });
+    EXPECT_NE(error.find("shots.csv: cannot read the input"), std::string::npos) << error;
+    EXPECT_LT(rows, 10);
+    EXPECT_LT(midway.bytesRead.load(), 200 + 100);
 }
 
 }  // namespace
