@@ -1,7 +1,8 @@
 #pragma once
-// What every command of demarre-cli says when things go wrong, in one place:
-// text from outside shown safely, the usage error as text and as JSON, and
-// the check that standard output really took what was written to it.
+// What every command of demarre-cli says, and how, in one place: text from
+// outside shown safely, JSON strings, writes to a stream, a usage error and a
+// command's failure as text and as JSON, and the check that standard output
+// really took what was written to it. Exit statuses are exit_status.h's.
 
 #include <cstdio>
 #include <string>
