@@ -101,11 +101,12 @@ TEST(SplitExponents, TakesExactlyThreeParts) {
         ExponentTexts out;
         std::string error;
         EXPECT_EQ(SplitExponents("--exponents", text, out, error), parts.has_value()) << text;
-        if (parts)
+        if (parts) {
             EXPECT_EQ(out, *parts) << text;
-        else
+        } else {
             EXPECT_EQ(error,
                       "--exponents takes three numbers D,B,M, not '" + std::string(text) + "'");
+        }
     }
 }
 
