@@ -49,12 +49,6 @@ std::string_view HeaderName(std::string_view cell) {
     return cell.substr(first, cell.find_last_not_of(" \t") - first + 1);
 }
 
-bool Fail(BatchFault& fault, long line, std::string text) {
-    fault.line = line;
-    fault.text = std::move(text);
-    return false;
-}
-
 // Where each field, the status and the added columns go: read from the
 // header once, used for every row.
 struct Layout {
@@ -80,7 +74,7 @@ bool ReadHeader(const std::vector<std::string_view>& header, long line, Layout& 
         for (std::size_t f = 0; f < kFields; ++f) {
             if (!SameNameIgnoringCase(name, kFieldNames[f])) continue;
             if (layout.column[f] != kAbsent)
-                return Fail(
+                return FaultAt(
                     fault, line,
                     "the column " + std::string(kFieldNames[f]) + " appears twice in the header");
             layout.column[f] = static_cast<int>(i);
@@ -88,16 +82,16 @@ bool ReadHeader(const std::vector<std::string_view>& header, long line, Layout& 
         }
     }
     if (!anyKnown)
-        return Fail(fault, line,
-                    "the header names none of the columns diameter, weight, angle, thickness, "
-                    "kfactor, strike");
+        return FaultAt(fault, line,
+                       "the header names none of the columns diameter, weight, angle, thickness, "
+                       "kfactor, strike");
     // Without these every row would fail its first check. (A missing angle
     // is a blank one, which reads as 0 degrees, as a left-out --angle does.)
     for (const Quantity f : {Quantity::diameter, Quantity::weight})
         if (layout.column[static_cast<int>(f)] == kAbsent)
-            return Fail(fault, line,
-                        "the header has no column " + std::string(FieldName(f)) +
-                            ", which every row needs");
+            return FaultAt(fault, line,
+                           "the header has no column " + std::string(FieldName(f)) +
+                               ", which every row needs");
     // A quantity the Go may solve but the header lacks gets a column of its
     // own after the file's columns, so that no answer is dropped on the way out.
     for (const Quantity f : {Quantity::thickness, Quantity::kfactor, Quantity::strike})
@@ -180,7 +174,7 @@ bool RunInOrder(CsvReader& reader, RowAnswerer& answerer, OutputBuffer& out, Bat
         if (result == CsvReader::Result::End) break;
         if (result == CsvReader::Result::Error) {
             if (!out.Flush()) return WriteFailed(fault);
-            return Fail(fault, reader.Line(), reader.ErrorText());
+            return FaultAt(fault, reader.Line(), reader.ErrorText());
         }
         answerer.Answer(reader.Cells(), reader.Plain(), reader.Line(), out);
         if (out.Failed()) return WriteFailed(fault);
@@ -241,7 +235,7 @@ public:
             if (result == CsvReader::Result::Record) continue;
             if (!WriteFinished(sink, 0)) return WriteFailed(fault);
             if (result == CsvReader::Result::Error)
-                return Fail(fault, reader.Line(), reader.ErrorText());
+                return FaultAt(fault, reader.Line(), reader.ErrorText());
             return true;
         }
     }
@@ -424,10 +418,16 @@ std::string WiderThanHeader(std::size_t cells, std::size_t width) {
            " of the header";
 }
 
+bool FaultAt(BatchFault& fault, long line, std::string text) {
+    fault.line = line;
+    fault.text = std::move(text);
+    return false;
+}
+
 bool WriteFailed(BatchFault& fault) {
     fault.writeFailed = true;
     fault.error = errno;
-    return Fail(fault, 0, std::string("cannot write the output: ") + std::strerror(errno));
+    return FaultAt(fault, 0, std::string("cannot write the output: ") + std::strerror(errno));
 }
 
 bool StreamRows(CsvReader& reader, OutputBuffer& out, ByteSink& output, BatchFault& fault,
@@ -444,8 +444,9 @@ bool RunCsvBatch(ByteSource& input, ByteSink& output, BatchFault& fault,
     OutputBuffer out(output);
 
     const CsvReader::Result first = reader.Next();
-    if (first == CsvReader::Result::Error) return Fail(fault, reader.Line(), reader.ErrorText());
-    if (first == CsvReader::Result::End) return Fail(fault, 1, "the input is empty: no header row");
+    if (first == CsvReader::Result::Error) return FaultAt(fault, reader.Line(), reader.ErrorText());
+    if (first == CsvReader::Result::End)
+        return FaultAt(fault, 1, "the input is empty: no header row");
 
     Layout layout;
     if (!ReadHeader(reader.Cells(), reader.Line(), layout, fault)) return false;

@@ -81,6 +81,8 @@ void AppendRowCells(const std::vector<std::string_view>& cells, bool plain, std:
 // The status of a row with more cells than the header's `width`.
 std::string WiderThanHeader(std::size_t cells, std::size_t width);
 
+// Sets `fault` for a fault of the file at `line`, saying `text`; false.
+bool FaultAt(BatchFault& fault, long line, std::string text);
 // Sets `fault` for a failed write of the output (errno says why); false.
 bool WriteFailed(BatchFault& fault);
 

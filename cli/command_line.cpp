@@ -121,12 +121,12 @@ std::optional<int> Parse(int argc, const char* const* argv, Options& options) {
         std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             if (!fault.empty()) continue;
-            Put(stdout, kUsage);
+            Write(stdout, kUsage);
             return FinishOutput(kExitSolved);
         }
         if (arg == "--version") {
             if (!fault.empty()) continue;
-            Put(stdout, "demarre-cli " DEMARRE_VERSION "\n");
+            Write(stdout, "demarre-cli " DEMARRE_VERSION "\n");
             return FinishOutput(kExitSolved);
         }
         if (arg == "--json") {
@@ -134,7 +134,7 @@ std::optional<int> Parse(int argc, const char* const* argv, Options& options) {
             continue;
         }
         if (arg.substr(0, 2) != "--") {
-            note("unexpected argument '" + Printable(arg) + "'");
+            note("unexpected argument '" + std::string(arg) + "'");
             continue;
         }
         // --name VALUE or --name=VALUE; the value is taken as it is, even when
@@ -151,7 +151,7 @@ std::optional<int> Parse(int argc, const char* const* argv, Options& options) {
         for (std::size_t f = 0; f < kFieldNames.size() && !slot; ++f)
             if (name == kFieldNames[f]) slot = &options.fields[f];
         if (!slot) {
-            note("unknown option '" + Printable(arg) + "'");
+            note("unknown option '" + std::string(arg) + "'");
             continue;
         }
         if (*slot) note("'" + std::string(arg) + "' is given twice");
@@ -168,7 +168,7 @@ std::optional<int> Parse(int argc, const char* const* argv, Options& options) {
         if (!options.csv)
             note("--jobs applies to --csv only");
         else if (!JobCount(*options.jobs))
-            note("--jobs takes a count from 1 to 1024, not '" + Printable(*options.jobs) + "'");
+            note("--jobs takes a count from 1 to 1024, not '" + std::string(*options.jobs) + "'");
     }
     if (fault.empty() && options.csv) {
         if (options.json)
@@ -178,7 +178,7 @@ std::optional<int> Parse(int argc, const char* const* argv, Options& options) {
                 if (field) note("--csv takes its fields from the file, not from options");
     }
     if (fault.empty()) return std::nullopt;
-    return ReportUsageError(fault, kUsage, options.json);
+    return UsageError("demarre-cli", kUsage, fault, options.json);
 }
 
 // A given thickness, K factor or strike velocity that is not a number counts
@@ -189,8 +189,8 @@ void WarnOfIgnoredValues(const Options& options) {
         const std::optional<std::string_view>& text = options.fields[static_cast<int>(f)];
         if (!text || text->find_first_not_of(' ') == std::string_view::npos) continue;
         if (ReadNumber(*text)) continue;
-        Put(stderr, "demarre-cli: warning: --" + std::string(FieldName(f)) + " '" +
-                        Printable(*text) + "' is not a number; taken as blank\n");
+        Write(stderr, "demarre-cli: warning: --" + std::string(FieldName(f)) + " '" +
+                          Printable(*text) + "' is not a number; taken as blank\n");
     }
 }
 
@@ -207,27 +207,22 @@ int SolveOnce(const Options& options) {
     std::string line;
     if (options.json) {
         if (kind == GoOutcome::Kind::Solved) {
-            line = "{\"solved\": ";
-            AppendJsonString(line, FieldName(answer.outcome.field));
-            line += ", \"text\": ";
-            AppendJsonString(line, answer.text);
-            line += ", \"value\": " + engine::ShortestDecimal(answer.value) + "}";
+            line = "{\"solved\": " + JsonString(FieldName(answer.outcome.field)) +
+                   ", \"text\": " + JsonString(answer.text) +
+                   ", \"value\": " + engine::ShortestDecimal(answer.value) + "}";
         } else {
-            line = "{\"error\": ";
-            AppendJsonString(line, answer.text);
-            line += ", \"field\": ";
-            if (kind == GoOutcome::Kind::CheckFailed)
-                AppendJsonString(line, FieldName(answer.outcome.field));
-            else
-                line += "null";
-            line += "}";
+            line =
+                "{\"error\": " + JsonString(answer.text) + ", \"field\": " +
+                (kind == GoOutcome::Kind::CheckFailed ? JsonString(FieldName(answer.outcome.field))
+                                                      : "null") +
+                "}";
         }
-        Put(stdout, line + "\n");
+        Write(stdout, line + "\n");
     } else if (kind == GoOutcome::Kind::Solved) {
         line.append(FieldName(answer.outcome.field)).append(" ").append(TrimPadding(answer.text));
-        Put(stdout, line + "\n");
+        Write(stdout, line + "\n");
     } else {
-        Put(stderr, std::string(answer.text) + "\n");
+        Write(stderr, std::string(answer.text) + "\n");
     }
     return status;
 }
@@ -239,7 +234,7 @@ int RunBatch(std::string_view path, int jobs) {
     if (!standardInput) {
         fd = ::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
-            Put(stderr, "demarre-cli: cannot open " + name + ": " + std::strerror(errno) + "\n");
+            Write(stderr, "demarre-cli: cannot open " + name + ": " + std::strerror(errno) + "\n");
             return kExitFailed;
         }
     }
@@ -252,12 +247,12 @@ int RunBatch(std::string_view path, int jobs) {
     if (!standardInput) ::close(fd);
     if (whole) return kExitSolved;
     if (fault.writeFailed) {
-        Put(stderr, WriteFailureMessage(fault.error));
+        Write(stderr, WriteFailureMessage(fault.error));
         return kExitWriteFailed;
     }
     std::string message = "demarre-cli: " + name + ": ";
     if (fault.line > 0) message += "line " + std::to_string(fault.line) + ": ";
-    Put(stderr, message + Printable(fault.text) + "\n");
+    Write(stderr, message + Printable(fault.text) + "\n");
     return kExitFailed;
 }
 
@@ -266,7 +261,8 @@ int RunBatch(std::string_view path, int jobs) {
 int RunCommandLine(int argc, const char* const* argv) {
     // Nothing at all asked: say what can be asked rather than solve an empty form.
     if (argc <= 1)
-        return ReportUsageError("give a command or the calculator's values", kUsage, false);
+        return UsageError("demarre-cli", kUsage, "give a command or the calculator's values",
+                          false);
     // The general commands; everything else is the classic calculator.
     if (argc > 1) {
         const std::string_view command = argv[1];
@@ -282,7 +278,7 @@ int RunCommandLine(int argc, const char* const* argv) {
         }
     }
     if (argc > 1 && std::string_view(argv[1]) == "run") {
-        return FinishOutput(RunScenarioCommand(argc - 1, argv + 1));
+        return FinishOutput(RunStudyCommand(argc - 1, argv + 1));
     }
     Options options;
     if (const std::optional<int> status = Parse(argc, argv, options)) return *status;

@@ -28,10 +28,7 @@ namespace {
 
 using engine::Quantity;
 
-int Fail(int status, const std::string& message) {
-    Write(stderr, "demarre-cli compare: " + Printable(message) + "\n");
-    return status;
-}
+constexpr std::string_view kProgram = "demarre-cli compare";
 
 bool Given(const std::optional<std::string>& text) {
     return text && !engine::TrimBlanks(*text).empty();
@@ -58,7 +55,7 @@ int RunCompareCommand(int argc, const char* const* argv) {
         "names the line and column), or an unwritable file, 2 a usage error, 3 not the\n"
         "thickness alone left to solve (--thickness given, or --vary angle without\n"
         "--strike), 5 the output or the plot could not be written.",
-        "demarre-cli compare");
+        std::string(kProgram));
     GeneralOptions options;
     AddGeneralOptions(app, options);
     AddDigitsOption(app, options);
@@ -86,13 +83,15 @@ int RunCompareCommand(int argc, const char* const* argv) {
 
     std::string error;
     const auto settings = ReadSettings(options, error);
-    if (!settings) return UsageError(app, error, false);
-    if (vary.size() != 1) return UsageError(app, "--vary is given once: strike or angle", false);
-    const engine::AxisParse parse = engine::ParseAxis(vary[0], settings->units);
+    if (!settings) return UsageError(app.get_name(), app.help(), error, false);
+    if (vary.size() != 1)
+        return UsageError(app.get_name(), app.help(), "--vary is given once: strike or angle",
+                          false);
+    const engine::AxisReading parse = engine::ParseAxis(vary[0], settings->units);
     if (!parse.axis) {
         if (parse.fault.kind == engine::SweepFault::Kind::usage)
-            return UsageError(app, Printable("--vary " + parse.fault.message), false);
-        return Fail(ExitStatus(parse.fault), parse.fault.message);
+            return UsageError(app.get_name(), app.help(), "--vary " + parse.fault.message, false);
+        return Fail(kProgram, ExitStatus(parse.fault), parse.fault.message);
     }
     const Quantity varied = parse.axis->quantity;
     const auto& value = [&](Quantity q) -> const std::optional<std::string>& {
@@ -100,22 +99,24 @@ int RunCompareCommand(int argc, const char* const* argv) {
     };
     if (varied == Quantity::thickness || options.values[engine::Index(Quantity::thickness)])
         return Fail(
-            kExitGate,
+            kProgram, kExitGate,
             "a comparison solves the thickness each shell perforates: leave --thickness out "
             "and vary strike or angle");
     if (varied != Quantity::strike && varied != Quantity::angle)
         return UsageError(
-            app, "--vary strike or angle: the diameter, weight and kfactor are the shells' own",
-            false);
+            app.get_name(), app.help(),
+            "--vary strike or angle: the diameter, weight and kfactor are the shells' own", false);
     const Quantity fixed = varied == Quantity::strike ? Quantity::angle : Quantity::strike;
     if (value(varied))
         return UsageError(
-            app, "--" + std::string(engine::Info(varied).name) + " is varied: give it once", false);
+            app.get_name(), app.help(),
+            "--" + std::string(engine::Info(varied).name) + " is varied: give it once", false);
     if (varied == Quantity::angle && !Given(value(Quantity::strike)))
-        return Fail(kExitGate,
+        return Fail(kProgram, kExitGate,
                     "--vary angle needs --strike, the strike every shell is compared at");
     if (!plotPath.empty() && !IsPlotFileName(plotPath))
-        return UsageError(app, "--plot takes a file name ending in .svg or .png", false);
+        return UsageError(app.get_name(), app.help(),
+                          "--plot takes a file name ending in .svg or .png", false);
 
     engine::CompareSection section;
     section.diameter = value(Quantity::diameter).value_or("");
@@ -141,12 +142,13 @@ int RunCompareCommand(int argc, const char* const* argv) {
     } else {
         const int fd = ::open(shellsPath.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
-            return Fail(kExitFailed, "cannot open " + shellsPath + ": " + std::strerror(errno));
+            return Fail(kProgram, kExitFailed,
+                        "cannot open " + shellsPath + ": " + std::strerror(errno));
         engine::FdSource source(fd);
         error = engine::ReadShellCatalogue(source, shellsPath, read, catalogue);
         ::close(fd);
     }
-    if (!error.empty()) return Fail(kExitFailed, error);
+    if (!error.empty()) return Fail(kProgram, kExitFailed, error);
     section.shells = std::move(catalogue.shells);
 
     // The file's exponents join the options'; one an option sets must agree.
@@ -157,7 +159,7 @@ int RunCompareCommand(int argc, const char* const* argv) {
          options.exponents.has_value(), options.obliquity.has_value()},
         exponents);
     if (!error.empty())
-        return Fail(kExitFailed,
+        return Fail(kProgram, kExitFailed,
                     (shellsPath == "-" ? "standard input" : shellsPath) + ": " + error);
     engine::SettingsSection study;
     study.units = settings->units;
@@ -167,11 +169,11 @@ int RunCompareCommand(int argc, const char* const* argv) {
         engine::ShortestDecimal(exponents.weight), engine::ShortestDecimal(exponents.obliquity)};
 
     const engine::CompareTable table = engine::EvaluateCompare(section, study);
-    if (!table.error.empty()) return Fail(kExitFailed, table.error);
+    if (!table.error.empty()) return Fail(kProgram, kExitFailed, table.error);
 
     OutputFile file;
     if (!output.empty() && !file.Open(output))
-        return Fail(kExitFailed, output + ": " + std::strerror(errno));
+        return Fail(kProgram, kExitFailed, output + ": " + std::strerror(errno));
     FdSink sink(output.empty() ? STDOUT_FILENO : file.Fd());
     if (!sink.Write(engine::CompareCsv(table, options.digits)) ||
         (!output.empty() && !file.Commit())) {
@@ -182,7 +184,7 @@ int RunCompareCommand(int argc, const char* const* argv) {
             plotPath.empty()
                 ? 0
                 : RenderPlot(plot::CompareChart(table, settings->kConvention), plotPath, error))
-        return Fail(status, error);
+        return Fail(kProgram, status, error);
     return kExitSolved;
 }
 

@@ -29,13 +29,7 @@ namespace {
 
 constexpr std::size_t kWriteBlock = std::size_t{1} << 16;
 
-int Fail(const std::string& message, bool json, int status = kExitFailed) {
-    if (json)
-        Write(stdout, "{\"error\": " + JsonString(message) + "}\n");
-    else
-        Write(stderr, "demarre-cli fit: " + Printable(message) + "\n");
-    return status;
-}
+constexpr std::string_view kProgram = "demarre-cli fit";
 
 // The rows as the fit took them (logarithms and all), kept in an unnamed
 // temporary file for the later passes, which read them back as doubles
@@ -231,7 +225,7 @@ int RunFitCommand(int argc, const char* const* argv) {
         "skipped and reported on standard error.\n\n"
         "Exit status: 0 fitted, 1 an unreadable file or no fit (no usable rows, too\n"
         "few rows, or data that cannot fix the free exponents), 2 a usage error.",
-        "demarre-cli fit");
+        std::string(kProgram));
     GeneralOptions options;
     AddGeneralOptions(app, options, false);
     AddDigitsOption(app, options);
@@ -261,15 +255,16 @@ int RunFitCommand(int argc, const char* const* argv) {
 
     std::string error;
     const auto settings = ReadSettings(options, error);
-    if (!settings) return UsageError(app, error, json);
+    if (!settings) return UsageError(app.get_name(), app.help(), error, json);
     const auto free = engine::ParseFreeExponents(freeList, error);
-    if (!free) return UsageError(app, "--free: " + error, json);
+    if (!free) return UsageError(app.get_name(), app.help(), "--free: " + error, json);
     if (!plotPath.empty() && !IsPlotFileName(plotPath))
-        return UsageError(app, "--plot takes a file name ending in .svg or .png", json);
+        return UsageError(app.get_name(), app.help(),
+                          "--plot takes a file name ending in .svg or .png", json);
     const std::optional<plot::FitPlotView> plotView = plot::FitPlotViewNamed(plotViewName);
     if (!plotView)
         return UsageError(
-            app,
+            app.get_name(), app.help(),
             "--plot-view takes fitted, thickness or strike, not '" + Printable(plotViewName) + "'",
             json);
 
@@ -279,7 +274,7 @@ int RunFitCommand(int argc, const char* const* argv) {
     // sizes). The CSV is read once, on every core; the later passes read
     // the rows as the first took them from an unnamed temporary file.
     InputPasses input;
-    if (!input.Open(file, error)) return Fail(error, json);
+    if (!input.Open(file, error)) return Fail(kProgram, kExitFailed, error, json);
     engine::FitOptions fitOptions;
     fitOptions.settings = *settings;
     fitOptions.free = *free;
@@ -302,20 +297,20 @@ int RunFitCommand(int argc, const char* const* argv) {
         if (!curveChart) curveChart.emplace(*plotView, table.Units());
         curveChart->Add(row);
     });
-    if (!error.empty()) return Fail(error, json);
+    if (!error.empty()) return Fail(kProgram, kExitFailed, error, json);
     Write(stderr, skips);
     if (!fit) fit.emplace(table.Units(), fitOptions);
-    if (!fit->Solve()) return Fail(fit->Result().error, json);
+    if (!fit->Solve()) return Fail(kProgram, kExitFailed, fit->Result().error, json);
     error = input.Again(table, *fit, fitOptions,
                         [&](const engine::FitLogRow& row) { fit->AddResidual(row); });
-    if (!error.empty()) return Fail(error, json);
+    if (!error.empty()) return Fail(kProgram, kExitFailed, error, json);
     const engine::FitResult result = fit->Finish();
     const engine::FitUnits units = table.Units();
 
     if (curvePlot) {
         if (!curveChart) curveChart.emplace(*plotView, units);
         if (const int status = RenderPlot(curveChart->Finish(result, fitOptions), plotPath, error))
-            return Fail(error, json, status);
+            return Fail(kProgram, status, error, json);
     }
     const bool wantResiduals = !residualsPath.empty(), plotting = !plotPath.empty() && !curvePlot;
     if (wantResiduals || plotting) {
@@ -323,7 +318,8 @@ int RunFitCommand(int argc, const char* const* argv) {
         if (wantResiduals) {
             out = ::open(residualsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
             if (out < 0)
-                return Fail("cannot write " + residualsPath + ": " + std::strerror(errno), json);
+                return Fail(kProgram, kExitFailed,
+                            "cannot write " + residualsPath + ": " + std::strerror(errno), json);
         }
         FdSink sink(out);
         std::string text(engine::kFitResidualHeader);
@@ -338,7 +334,7 @@ int RunFitCommand(int argc, const char* const* argv) {
         });
         if (!error.empty()) {
             if (out >= 0) ::close(out);
-            return Fail(error, json);
+            return Fail(kProgram, kExitFailed, error, json);
         }
         if (wantResiduals) {
             if (written) written = sink.Write(text);
@@ -352,7 +348,7 @@ int RunFitCommand(int argc, const char* const* argv) {
         if (plotting) {
             plot::FinishFitChart(chart);
             if (const int status = RenderPlot(chart, plotPath, error))
-                return Fail(error, json, status);
+                return Fail(kProgram, status, error, json);
         }
     }
     Write(stdout, json ? engine::FitReportJson(result, fitOptions, skipped)

@@ -1,11 +1,9 @@
 #include "cli/general_options.h"
 
-#include <nlohmann/json.hpp>
-
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
 #include "cli/messages.h"
-#include "engine/core/k_convention.h"
+#include "engine/core/settings_text.h"
 
 namespace demarre::cli {
 
@@ -48,54 +46,16 @@ void AddDigitsOption(CLI::App& app, GeneralOptions& options) {
 }
 
 std::optional<engine::Settings> ReadSettings(const GeneralOptions& options, std::string& error) {
-    engine::Settings settings;
-    const auto units = engine::UnitSystemByName(options.units);
-    if (!units) {
-        error = "--units must be metric or imperial, not '" + options.units + "'";
+    engine::SettingsText text;
+    text.units = options.units;
+    text.kUnits = options.kUnits;
+    text.unitsName = "--units";
+    text.kUnitsName = "--k-units";
+    if (options.exponents &&
+        !engine::SplitExponents("--exponents", *options.exponents, text.exponents, error))
         return std::nullopt;
-    }
-    settings.units = *units;
-    std::optional<engine::UnitSystem> kUnits;
-    if (options.kUnits) {
-        kUnits = engine::UnitSystemByName(*options.kUnits);
-        if (!kUnits) {
-            error = "--k-units must be metric or imperial, not '" + *options.kUnits + "'";
-            return std::nullopt;
-        }
-    }
-    settings.kConvention = engine::KConventionFor(settings.units, kUnits);
-    if (options.exponents) {
-        std::array<double, 3> parts{};
-        std::string_view rest = *options.exponents;
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            const std::size_t comma = i + 1 < parts.size() ? rest.find(',') : rest.size();
-            const auto number = comma == std::string_view::npos
-                                    ? std::nullopt
-                                    : engine::ParseNumber(rest.substr(0, comma));
-            if (!number || (i + 1 == parts.size() && comma != rest.size())) {
-                error = "--exponents takes three numbers D,B,M, not '" + *options.exponents + "'";
-                return std::nullopt;
-            }
-            parts[i] = *number;
-            rest.remove_prefix(std::min(rest.size(), comma + 1));
-        }
-        settings.exponents.diameter = parts[0];
-        settings.exponents.thickness = parts[1];
-        settings.exponents.weight = parts[2];
-    }
-    if (options.obliquity) {
-        const auto number = engine::ParseNumber(*options.obliquity);
-        if (!number) {
-            error = "--obliquity-exponent takes a number, not '" + *options.obliquity + "'";
-            return std::nullopt;
-        }
-        settings.exponents.obliquity = *number;
-    }
-    if (std::string fault = engine::CheckExponents(settings.exponents); !fault.empty()) {
-        error = fault;
-        return std::nullopt;
-    }
-    return settings;
+    if (options.obliquity) text.exponents.obliquity = *options.obliquity;
+    return engine::ReadSettings(text, error);
 }
 
 std::optional<engine::Measure> ReadValue(Quantity quantity, const std::string& text,
@@ -115,10 +75,6 @@ std::optional<engine::Measure> ReadValue(Quantity quantity, const std::string& t
     return measure;
 }
 
-bool Write(std::FILE* stream, std::string_view text) {
-    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-}
-
 std::optional<int> ParseOrExit(CLI::App& app, int argc, const char* const* argv) {
     bool json = false;
     for (int i = 1; i < argc; ++i) json = json || std::string_view(argv[i]) == "--json";
@@ -131,7 +87,8 @@ std::optional<int> ParseOrExit(CLI::App& app, int argc, const char* const* argv)
         const CLI::Option* option = app.get_option_no_throw(std::string(arg));
         if (option && option->get_expected_min() > 0 &&
             std::string_view(argv[i + 1]).starts_with("--"))
-            return UsageError(app, std::string(arg) + " needs a value", json);
+            return UsageError(app.get_name(), app.help(), std::string(arg) + " needs a value",
+                              json);
     }
     try {
         app.parse(argc, argv);
@@ -139,22 +96,9 @@ std::optional<int> ParseOrExit(CLI::App& app, int argc, const char* const* argv)
         Write(stdout, app.help());
         return kExitSolved;
     } catch (const CLI::ParseError& e) {
-        return UsageError(app, e.what(), json);
+        return UsageError(app.get_name(), app.help(), e.what(), json);
     }
     return std::nullopt;
-}
-
-int UsageError(const CLI::App& app, const std::string& message, bool json) {
-    if (json)
-        Write(stdout,
-              "{\"error\": " + JsonString(message) + ", \"field\": null, \"usage\": true}\n");
-    Write(stderr, app.get_name() + ": " + Printable(message) + "\n" + app.help());
-    return kExitUsage;
-}
-
-std::string JsonString(std::string_view text) {
-    return nlohmann::json(std::string(text))
-        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace demarre::cli

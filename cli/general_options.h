@@ -39,19 +39,8 @@ std::optional<engine::Settings> ReadSettings(const GeneralOptions& options, std:
 std::optional<engine::Measure> ReadValue(engine::Quantity quantity, const std::string& text,
                                          const engine::Settings& settings, std::string& error);
 
-// Writes `text` to `stream` whole; false on a write error.
-bool Write(std::FILE* stream, std::string_view text);
-
 // Parses `argv` into `app`. On --help prints the help and returns 0; on a
 // parse error prints it with the usage and returns 2; otherwise nothing.
 std::optional<int> ParseOrExit(CLI::App& app, int argc, const char* const* argv);
-
-// Reports a usage error found after parsing: message and usage on standard
-// error; with `json`, also {"error": ..., "field": null, "usage": true} on
-// standard output. Returns 2.
-int UsageError(const CLI::App& app, const std::string& message, bool json);
-
-// `text` as a JSON string literal.
-std::string JsonString(std::string_view text);
 
 }  // namespace demarre::cli

@@ -1,7 +1,9 @@
 #include "cli/messages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 #include "cli/exit_status.h"
 
@@ -88,39 +90,45 @@ std::string Printable(std::string_view text) {
     return out;
 }
 
-void AppendJsonString(std::string& out, std::string_view text) {
-    out += '"';
-    for (const char ch : text) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (ch == '"' || ch == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (byte < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
-        } else {
-            out += ch;
-        }
-    }
-    out += '"';
+std::string JsonString(std::string_view text) {
+    // Plain printable ASCII is its own literal; the rest is left to the JSON
+    // library. Either way the bytes are the library's.
+    const bool plain = std::all_of(text.begin(), text.end(), [](char ch) {
+        return ch >= 0x20 && ch < 0x7F && ch != '"' && ch != '\\';
+    });
+    if (plain) return "\"" + std::string(text) + "\"";
+    return nlohmann::json(std::string(text))
+        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void Put(std::FILE* stream, std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
+bool Write(std::FILE* stream, std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
 }
 
-int ReportUsageError(std::string_view message, std::string_view usage, bool json) {
-    if (json) {
-        std::string object = "{\"error\": ";
-        AppendJsonString(object, message);
-        object += ", \"field\": null, \"usage\": true}\n";
-        Put(stdout, object);
-    }
-    std::string text = "demarre-cli: ";
-    text.append(message).append("\n").append(usage);
-    Put(stderr, text);
+std::string JsonError(std::string_view message, std::string_view jsonFields) {
+    std::string object = "{\"error\": " + JsonString(message);
+    if (!jsonFields.empty()) object.append(", ").append(jsonFields);
+    return object + "}\n";
+}
+
+int UsageError(std::string_view program, std::string_view usage, std::string_view message,
+               bool json) {
+    if (json) Write(stdout, JsonError(message, "\"field\": null, \"usage\": true"));
+    std::string text(program);
+    text.append(": ").append(Printable(message)).append("\n").append(usage);
+    Write(stderr, text);
     return kExitUsage;
+}
+
+int Fail(std::string_view program, int status, std::string_view message, bool json,
+         std::string_view jsonFields) {
+    if (json) {
+        Write(stdout, JsonError(message, jsonFields));
+    } else {
+        std::string text(program);
+        Write(stderr, text.append(": ").append(Printable(message)).append("\n"));
+    }
+    return status;
 }
 
 std::string WriteFailureMessage(int error) {
@@ -136,7 +144,7 @@ int FinishOutput(int status) {
     errno = 0;
     const bool now = std::fflush(stdout) != 0;
     if (!earlier && !now) return status;
-    Put(stderr, WriteFailureMessage(now ? errno : 0));
+    Write(stderr, WriteFailureMessage(now ? errno : 0));
     return kExitWriteFailed;
 }
 

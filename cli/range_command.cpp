@@ -376,11 +376,12 @@ bool ReadSetup(const GunOptions& o, bool wantPlates, Setup& setup, Failure& fail
     return true;
 }
 
-int Report(const Failure& failure, const CLI::App& app, const char* command, bool json) {
-    if (failure.usage) return UsageError(app, failure.message, json);
-    if (json) Write(stdout, "{\"error\": " + JsonString(failure.message) + "}\n");
-    Write(stderr, std::string("demarre-cli ") + command + ": " + Printable(failure.message) + "\n");
-    return failure.status;
+// A range that cannot be worked out is said on standard error even with
+// --json, where the object says it too.
+int Report(const Failure& failure, const CLI::App& app, bool json) {
+    if (failure.usage) return UsageError(app.get_name(), app.help(), failure.message, json);
+    if (json) Write(stdout, JsonError(failure.message));
+    return Fail(app.get_name(), failure.status, failure.message);
 }
 
 // "strike_ft_s", "belt_in"
@@ -638,8 +639,7 @@ int RunRangeCommand(int argc, const char* const* argv) {
 
     Failure failure;
     std::string out;
-    if (!RangeOutput(o, ranges, elevations, out, failure))
-        return Report(failure, app, "range", o.json);
+    if (!RangeOutput(o, ranges, elevations, out, failure)) return Report(failure, app, o.json);
     Write(stdout, out);
     return kExitSolved;
 }
@@ -666,8 +666,7 @@ int RunZoneCommand(int argc, const char* const* argv) {
 
     Failure failure;
     std::string out;
-    if (!ZoneOutput(o, beltText, deckText, out, failure))
-        return Report(failure, app, "zone", o.json);
+    if (!ZoneOutput(o, beltText, deckText, out, failure)) return Report(failure, app, o.json);
     Write(stdout, out);
     return kExitSolved;
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/study/scenario.h"
+#include "engine/study/study_file.h"
 
 namespace demarre::cli {
 

@@ -16,12 +16,6 @@ using engine::AppendCsvCell;
 using engine::CsvReader;
 using engine::Quantity;
 
-bool Fail(BatchFault& fault, long line, std::string text) {
-    fault.line = line;
-    fault.text = std::move(text);
-    return false;
-}
-
 // The column of `header` named `name` in any case, blanks around ignored.
 int ColumnNamed(const std::vector<std::string_view>& header, std::string_view name) {
     for (std::size_t i = 0; i < header.size(); ++i) {
@@ -116,28 +110,28 @@ private:
         const std::size_t kept = std::min(cells.size(), layout_.width);
         for (std::size_t i = 0; i < layout_.width; ++i) {
             if (i > 0) text += ", ";
-            AppendJsonString(text, layout_.names[i]);
+            text += JsonString(layout_.names[i]);
             text += ": ";
-            AppendJsonString(text, i < kept ? cells[i] : std::string_view{});
+            text += JsonString(i < kept ? cells[i] : std::string_view{});
         }
         text += "}, ";
         if (solved) {
             text += "\"solved\": ";
-            AppendJsonString(text, engine::Info(solution.solved).name);
+            text += JsonString(engine::Info(solution.solved).name);
             text += ", \"value\": " + value_ + ", \"unit\": ";
             if (solution.unit == engine::Unit::none)
                 text += "null";
             else
-                AppendJsonString(text, engine::Info(solution.unit).symbol);
+                text += JsonString(engine::Info(solution.unit).symbol);
             text += ", \"warnings\": [";
             for (std::size_t i = 0; i < solution.warnings.size(); ++i) {
                 if (i > 0) text += ", ";
-                AppendJsonString(text, solution.warnings[i]);
+                text += JsonString(solution.warnings[i]);
             }
             text += "]}\n";
         } else {
             text += "\"error\": ";
-            AppendJsonString(text, status_);
+            text += JsonString(status_);
             text += "}\n";
         }
         out.Append(text);
@@ -155,14 +149,15 @@ bool RunRowBatch(ByteSource& input, ByteSink& output, BatchFault& fault,
     OutputBuffer out(output);
 
     const CsvReader::Result first = reader.Next();
-    if (first == CsvReader::Result::Error) return Fail(fault, reader.Line(), reader.ErrorText());
-    if (first == CsvReader::Result::End) return Fail(fault, 1, "the input is empty: no header row");
+    if (first == CsvReader::Result::Error) return FaultAt(fault, reader.Line(), reader.ErrorText());
+    if (first == CsvReader::Result::End)
+        return FaultAt(fault, 1, "the input is empty: no header row");
     const std::vector<std::string_view>& header = reader.Cells();
 
     std::string error;
     std::optional<engine::RowSolver> solver =
         engine::RowSolver::FromHeader(header, options.defaults, error);
-    if (!solver) return Fail(fault, reader.Line(), error);
+    if (!solver) return FaultAt(fault, reader.Line(), error);
     Layout layout(std::move(*solver));
     layout.width = header.size();
     layout.names.assign(header.begin(), header.end());

@@ -17,19 +17,16 @@
 #include "cli/streams.h"
 #include "engine/core/sweep.h"
 #include "engine/fit/fit_report.h"
-#include "engine/study/scenario.h"
 #include "engine/study/study.h"
+#include "engine/study/study_file.h"
 
 namespace demarre::cli {
 namespace {
 
 // Far more than any study; a bigger file is not one.
-constexpr std::size_t kMaxScenarioSize = 16 * 1024 * 1024;
+constexpr std::size_t kMaxStudySize = 16 * 1024 * 1024;
 
-int Fail(int status, const std::string& message) {
-    Put(stderr, "demarre-cli run: " + Printable(message) + "\n");
-    return status;
-}
+constexpr std::string_view kProgram = "demarre-cli run";
 
 // The file's bytes, or why not.
 std::optional<std::string> ReadFile(const std::string& path, std::string& error) {
@@ -43,8 +40,8 @@ std::optional<std::string> ReadFile(const std::string& path, std::string& error)
     char buffer[1 << 16];
     while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get())) {
         text.append(buffer, n);
-        if (text.size() > kMaxScenarioSize) {
-            error = "larger than 16 MiB: not a scenario";
+        if (text.size() > kMaxStudySize) {
+            error = "larger than 16 MiB: not a study";
             return std::nullopt;
         }
     }
@@ -57,7 +54,7 @@ std::optional<std::string> ReadFile(const std::string& path, std::string& error)
 
 }  // namespace
 
-int RunScenarioCommand(int argc, const char* const* argv) {
+int RunStudyCommand(int argc, const char* const* argv) {
     CLI::App app(
         "Writes a table of a study saved by demarre-workbench (FILE.demarre.json) as CSV:\n"
         "the Sweep tab's table exactly as `demarre-cli sweep` writes it for the same\n"
@@ -71,7 +68,7 @@ int RunScenarioCommand(int argc, const char* const* argv) {
         "Exit status: 0 written, 1 the file or a value in it cannot be used (or the\n"
         "fit's data gives no fit), 2 usage, 3 the sweep leaves not exactly one\n"
         "quantity to solve, 5 the output could not be written.",
-        "demarre-cli run");
+        std::string(kProgram));
     std::string path;
     std::string table = "sweep";
     std::string output;
@@ -86,9 +83,9 @@ int RunScenarioCommand(int argc, const char* const* argv) {
 
     std::string error;
     const auto text = ReadFile(path, error);
-    if (!text) return Fail(kExitFailed, path + ": " + error);
-    const auto scenario = engine::ReadScenario(*text, error);
-    if (!scenario) return Fail(kExitFailed, path + ": " + error);
+    if (!text) return Fail(kProgram, kExitFailed, path + ": " + error);
+    const auto study = engine::ReadStudy(*text, error);
+    if (!study) return Fail(kProgram, kExitFailed, path + ": " + error);
 
     const std::string folder = [&] {
         const std::string f =
@@ -100,7 +97,7 @@ int RunScenarioCommand(int argc, const char* const* argv) {
     // no empty file behind.
     std::optional<engine::FitView> fit;
     if (table == "fit" || table == "residuals") {
-        fit = engine::EvaluateFit(scenario->fit, scenario->settings, folder);
+        fit = engine::EvaluateFit(study->fit, study->settings, folder);
         std::string skips;
         for (const std::string& skip : fit->skips)
             skips += "demarre-cli run: " + Printable(skip) + "\n";
@@ -108,8 +105,8 @@ int RunScenarioCommand(int argc, const char* const* argv) {
             skips += "demarre-cli run: " +
                      std::to_string(fit->skipped - static_cast<std::int64_t>(fit->skips.size())) +
                      " more rows skipped\n";
-        Put(stderr, skips);
-        if (!fit->error.empty()) return Fail(kExitFailed, "fit: " + fit->error);
+        Write(stderr, skips);
+        if (!fit->error.empty()) return Fail(kProgram, kExitFailed, "fit: " + fit->error);
     }
 
     // Everything is checked before the output is opened, and the output
@@ -118,19 +115,22 @@ int RunScenarioCommand(int argc, const char* const* argv) {
     std::optional<engine::SweepReading> sweep;
     std::optional<RangeRun> range;
     if (table == "range" || table == "zone") {
-        range = RangeFromStudy(scenario->range, scenario->settings, folder, table == "zone");
-        if (range->status != kExitSolved) return Fail(range->status, table + ": " + range->error);
+        range = RangeFromStudy(study->range, study->settings, folder, table == "zone");
+        if (range->status != kExitSolved)
+            return Fail(kProgram, range->status, table + ": " + range->error);
     } else if (table == "compare") {
-        compare = engine::EvaluateCompare(scenario->compare, scenario->settings);
-        if (!compare->error.empty()) return Fail(kExitFailed, "compare: " + compare->error);
+        compare = engine::EvaluateCompare(study->compare, study->settings);
+        if (!compare->error.empty())
+            return Fail(kProgram, kExitFailed, "compare: " + compare->error);
     } else if (!fit) {
-        sweep = engine::ReadSweep(scenario->sweep, scenario->settings);
-        if (!sweep->spec) return Fail(ExitStatus(sweep->fault), "sweep: " + sweep->fault.message);
+        sweep = engine::ReadSweep(study->sweep, study->settings);
+        if (!sweep->spec)
+            return Fail(kProgram, ExitStatus(sweep->fault), "sweep: " + sweep->fault.message);
     }
 
     OutputFile file;
     if (!output.empty() && !file.Open(output))
-        return Fail(kExitFailed, output + ": " + std::strerror(errno));
+        return Fail(kProgram, kExitFailed, output + ": " + std::strerror(errno));
     FdSink sink(output.empty() ? STDOUT_FILENO : file.Fd());
     bool written = true;
     if (range) {
@@ -143,8 +143,7 @@ int RunScenarioCommand(int argc, const char* const* argv) {
         written = sink.Write(engine::CompareCsv(*compare, numbers.digits));
     } else {
         // Streamed a block at a time, as sweep does: memory stays flat.
-        const bool wide =
-            scenario->sweep.wide && sweep->spec->axes.size() > 1 && !sweep->spec->paired;
+        const bool wide = study->sweep.wide && sweep->spec->axes.size() > 1 && !sweep->spec->paired;
         engine::SweepCsv csv(*sweep->spec, wide, numbers.digits);
         std::string block = csv.Header();
         engine::RunSweep(*sweep->spec, [&](const engine::SweepRow& row) {
@@ -158,7 +157,7 @@ int RunScenarioCommand(int argc, const char* const* argv) {
         if (written) written = sink.Write(block);
     }
     if (!written || (!output.empty() && !file.Commit())) {
-        Put(stderr, WriteFailureMessage(errno));
+        Write(stderr, WriteFailureMessage(errno));
         return kExitWriteFailed;
     }
     return kExitSolved;

@@ -64,14 +64,7 @@ std::string JsonWorking(const engine::Solution& s, const engine::Settings& setti
     return out;
 }
 
-// An error with its exit status, as text on standard error or as JSON.
-int Fail(int status, const std::string& message, const std::string& jsonTail, bool json) {
-    if (json)
-        Write(stdout, "{\"error\": " + JsonString(message) + ", " + jsonTail + "}\n");
-    else
-        Write(stderr, "demarre-cli solve: " + Printable(message) + "\n");
-    return status;
-}
+constexpr std::string_view kProgram = "demarre-cli solve";
 
 // solve --csv: every row of the file, the values of the options filling the
 // rows that lack them.
@@ -110,10 +103,9 @@ int SolveRows(const std::string& path, const engine::RowDefaults& defaults, bool
 int PrintCheck(const engine::CheckOutcome& c, std::optional<int> digits,
                const std::string& kConvention, bool json) {
     if (!c.Ok())
-        return Fail(kExitFailed, c.error,
+        return Fail(kProgram, kExitFailed, c.error, json,
                     "\"field\": " +
-                        (c.field ? JsonString(engine::Info(*c.field).name) : std::string("null")),
-                    json);
+                        (c.field ? JsonString(engine::Info(*c.field).name) : std::string("null")));
     std::string out;
     if (json) {
         const auto number = [](double x) { return engine::ShortestDecimal(x); };
@@ -160,7 +152,7 @@ int RunSolve(int argc, const char* const* argv) {
         "with --csv: 0 the file was read whole (rows may have failed), 1 an\n"
         "unreadable or malformed file, 2 a usage error, 5 the output could not be\n"
         "written.",
-        "demarre-cli solve");
+        std::string(kProgram));
     GeneralOptions options;
     bool json = false, working = false, check = false;
     AddGeneralOptions(app, options);
@@ -184,13 +176,16 @@ int RunSolve(int argc, const char* const* argv) {
 
     std::string error;
     const auto settings = ReadSettings(options, error);
-    if (!settings) return UsageError(app, error, json);
-    if (jobs && !csv) return UsageError(app, "--jobs needs --csv", json);
-    if (working && csv) return UsageError(app, "--working does not go with --csv", json);
-    if (check && csv) return UsageError(app, "--check does not go with --csv", json);
+    if (!settings) return UsageError(app.get_name(), app.help(), error, json);
+    if (jobs && !csv) return UsageError(app.get_name(), app.help(), "--jobs needs --csv", json);
+    if (working && csv)
+        return UsageError(app.get_name(), app.help(), "--working does not go with --csv", json);
+    if (check && csv)
+        return UsageError(app.get_name(), app.help(), "--check does not go with --csv", json);
     const std::optional<int> jobCount = jobs ? JobCount(*jobs) : AvailableCores();
     if (!jobCount)
-        return UsageError(app, "--jobs takes a count from 1 to 1024, not '" + *jobs + "'", json);
+        return UsageError(app.get_name(), app.help(),
+                          "--jobs takes a count from 1 to 1024, not '" + *jobs + "'", json);
 
     engine::Problem problem;
     for (const Quantity q : engine::kAllQuantities) {
@@ -198,7 +193,8 @@ int RunSolve(int argc, const char* const* argv) {
         if (!text) continue;
         problem.given[engine::Index(q)] = ReadValue(q, *text, *settings, error);
         if (!problem.given[engine::Index(q)])
-            return Fail(kExitFailed, error, "\"field\": " + JsonString(engine::Info(q).name), json);
+            return Fail(kProgram, kExitFailed, error, json,
+                        "\"field\": " + JsonString(engine::Info(q).name));
     }
     const std::string kConvention = JsonString(engine::Name(settings->kConvention));
     if (csv) {
@@ -211,14 +207,15 @@ int RunSolve(int argc, const char* const* argv) {
         bool allSix = true;
         for (const auto& value : problem.given) allSix = allSix && value.has_value();
         if (!allSix)
-            return Fail(kExitGate, "--check needs all six values given", "\"field\": null", json);
+            return Fail(kProgram, kExitGate, "--check needs all six values given", json,
+                        "\"field\": null");
         return PrintCheck(engine::Check(problem, *settings), options.digits, kConvention, json);
     }
     if (!engine::Unknown(problem))
         return Fail(
-            kExitGate,
-            "leave exactly one of diameter, weight, angle, thickness, kfactor and strike out",
-            "\"field\": null", json);
+            kProgram, kExitGate,
+            "leave exactly one of diameter, weight, angle, thickness, kfactor and strike out", json,
+            "\"field\": null");
 
     const engine::Solution s = engine::Solve(problem, *settings);
     const std::string name(engine::Info(s.solved).name);
@@ -232,7 +229,7 @@ int RunSolve(int argc, const char* const* argv) {
                     ", \"explanation\": " + JsonString(engine::NoAngleExplanation(*s.noAngle)) +
                     ", \"thickness_at_0\": " + engine::ShortestDecimal(s.noAngle->thicknessAtZero) +
                     ", \"strike_needed_at_0\": " + engine::ShortestDecimal(s.noAngle->strikeNeeded);
-            Fail(kExitNoAngle, s.error, tail, json);
+            Fail(kProgram, kExitNoAngle, s.error, json, tail);
             if (!json && s.noAngle)
                 Write(stderr, "demarre-cli solve: " +
                                   engine::NoAngleExplanation(*s.noAngle, options.digits) + "\n");
@@ -241,8 +238,8 @@ int RunSolve(int argc, const char* const* argv) {
         case engine::Status::invalid:
         case engine::Status::unbounded:
         case engine::Status::term_unbounded:
-            return Fail(kExitFailed, s.error, "\"field\": null, \"solved\": " + JsonString(name),
-                        json);
+            return Fail(kProgram, kExitFailed, s.error, json,
+                        "\"field\": null, \"solved\": " + JsonString(name));
     }
 
     const std::string unit =

@@ -27,10 +27,7 @@ using engine::Quantity;
 constexpr std::int64_t kMaxPlotPoints = 1'000'000;
 constexpr std::size_t kWriteBlock = std::size_t{1} << 16;
 
-int Fail(int status, const std::string& message) {
-    Write(stderr, "demarre-cli sweep: " + Printable(message) + "\n");
-    return status;
-}
+constexpr std::string_view kProgram = "demarre-cli sweep";
 
 }  // namespace
 
@@ -46,7 +43,7 @@ int RunSweepCommand(int argc, const char* const* argv) {
         "Exit status: 0 the grid was written (points without an answer included),\n"
         "1 an invalid value or an unwritable file, 2 a usage error (also a zero step,\n"
         "or one pointing away from STOP), 3 not exactly one quantity left to solve.",
-        "demarre-cli sweep");
+        std::string(kProgram));
     GeneralOptions options;
     AddGeneralOptions(app, options);
     AddDigitsOption(app, options);
@@ -72,19 +69,21 @@ int RunSweepCommand(int argc, const char* const* argv) {
 
     std::string error;
     const auto settings = ReadSettings(options, error);
-    if (!settings) return UsageError(app, error, false);
+    if (!settings) return UsageError(app.get_name(), app.help(), error, false);
     if (vary.size() > 2 && !zip)
-        return UsageError(app, "--vary is given once or twice (more with --zip)", false);
+        return UsageError(app.get_name(), app.help(),
+                          "--vary is given once or twice (more with --zip)", false);
 
     engine::SweepSpec spec;
     spec.settings = *settings;
     spec.paired = zip;
     for (const std::string& text : vary) {
-        engine::AxisParse parse = engine::ParseAxis(text, settings->units);
+        engine::AxisReading parse = engine::ParseAxis(text, settings->units);
         if (!parse.axis) {
             if (parse.fault.kind == engine::SweepFault::Kind::usage)
-                return UsageError(app, "--vary " + parse.fault.message, false);
-            return Fail(ExitStatus(parse.fault), parse.fault.message);
+                return UsageError(app.get_name(), app.help(), "--vary " + parse.fault.message,
+                                  false);
+            return Fail(kProgram, ExitStatus(parse.fault), parse.fault.message);
         }
         spec.axes.push_back(std::move(*parse.axis));
     }
@@ -92,31 +91,33 @@ int RunSweepCommand(int argc, const char* const* argv) {
         const auto& text = options.values[engine::Index(q)];
         if (!text) continue;
         spec.fixed[engine::Index(q)] = ReadValue(q, *text, *settings, error);
-        if (!spec.fixed[engine::Index(q)]) return Fail(kExitFailed, error);
+        if (!spec.fixed[engine::Index(q)]) return Fail(kProgram, kExitFailed, error);
     }
     if (const auto fault = engine::CheckSweep(spec)) {
         if (fault->kind == engine::SweepFault::Kind::usage)
-            return UsageError(app, fault->message, false);
-        return Fail(ExitStatus(*fault), fault->message);
+            return UsageError(app.get_name(), app.help(), fault->message, false);
+        return Fail(kProgram, ExitStatus(*fault), fault->message);
     }
     if (wide && (spec.axes.size() != 2 || zip))
-        return UsageError(app, "--wide needs two crossed --vary", false);
+        return UsageError(app.get_name(), app.help(), "--wide needs two crossed --vary", false);
     if (const auto fault = wide ? engine::CheckWide(spec) : std::nullopt)
-        return UsageError(app, "--wide: " + fault->message, false);
+        return UsageError(app.get_name(), app.help(), "--wide: " + fault->message, false);
     const bool plotting = !plotPath.empty();
     const std::int64_t points = engine::SweepPoints(spec);
     if (plotting && !IsPlotFileName(plotPath))
-        return UsageError(app, "--plot takes a file name ending in .svg or .png", false);
+        return UsageError(app.get_name(), app.help(),
+                          "--plot takes a file name ending in .svg or .png", false);
     if (plotting && points > kMaxPlotPoints)
         return UsageError(
-            app, "--plot draws at most 1000000 points; this grid has " + std::to_string(points),
-            false);
+            app.get_name(), app.help(),
+            "--plot draws at most 1000000 points; this grid has " + std::to_string(points), false);
 
     int fd = STDOUT_FILENO;
     if (!output.empty()) {
         fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0)
-            return Fail(kExitFailed, "cannot write " + output + ": " + std::strerror(errno));
+            return Fail(kProgram, kExitFailed,
+                        "cannot write " + output + ": " + std::strerror(errno));
     }
     FdSink sink(fd);
     engine::SweepCsv csv(spec, wide, options.digits);
@@ -149,7 +150,7 @@ int RunSweepCommand(int argc, const char* const* argv) {
         Write(stderr, "demarre-cli sweep: warning: " + tally.WarningSummary() +
                           (wide ? "" : " (see the warnings column)") + "\n");
     if (const int status = plotting ? RenderPlot(chart, plotPath, error) : 0)
-        return Fail(status, error);
+        return Fail(kProgram, status, error);
     return kExitSolved;
 }
 

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const UnitSystem units = data[0] & 1 ? UnitSystem::imperial : UnitSystem::metric;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-    const AxisParse parse = ParseAxis(text, units);
+    const AxisReading parse = ParseAxis(text, units);
     if (!parse.axis) {
         if (parse.fault.message.empty()) std::abort();
         return 0;

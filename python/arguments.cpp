@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/k_convention.h"
+#include "engine/core/settings_text.h"
 
 namespace demarre::python {
 namespace {
@@ -144,16 +144,15 @@ Argument ReadArgument(Quantity quantity, py::handle value, const engine::Setting
 
 engine::Settings ReadSettings(const std::string& units, const std::optional<std::string>& kUnits,
                               py::handle exponents, double obliquityExponent) {
-    engine::Settings settings;
-    const auto system = engine::UnitSystemByName(units);
-    if (!system) ThrowValueError("units must be 'metric' or 'imperial', not '" + units + "'");
-    settings.units = *system;
-    std::optional<engine::UnitSystem> k;
-    if (kUnits) {
-        k = engine::UnitSystemByName(*kUnits);
-        if (!k) ThrowValueError("k_units must be 'metric' or 'imperial', not '" + *kUnits + "'");
-    }
-    settings.kConvention = engine::KConventionFor(settings.units, k);
+    // The unit systems as every front end reads them; the exponents come as
+    // numbers, checked by the same rule.
+    engine::SettingsText text;
+    text.units = units;
+    text.kUnits = kUnits;
+    std::string error;
+    const auto read = engine::ReadSettings(text, error);
+    if (!read) ThrowValueError(error);
+    engine::Settings settings = *read;
     if (py::isinstance<py::dict>(exponents)) {
         // As fit() gives them: {"diameter": D, "thickness": B, "weight": M}.
         const py::dict named = py::reinterpret_borrow<py::dict>(exponents);

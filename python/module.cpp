@@ -207,7 +207,7 @@ py::dict Classic(const std::string& diameter, const std::string& weight, const s
 engine::Axis ReadAxis(Quantity quantity, py::handle values, const engine::Settings& settings) {
     if (py::isinstance<py::str>(values)) {
         const std::string text = values.cast<std::string>();
-        engine::AxisParse parse = engine::ParseAxis(Name(quantity) + "=" + text, settings.units);
+        engine::AxisReading parse = engine::ParseAxis(Name(quantity) + "=" + text, settings.units);
         if (!parse.axis) ThrowValueError(parse.fault.message);
         return *parse.axis;
     }

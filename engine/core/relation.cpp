@@ -161,10 +161,14 @@ std::string CheckExponents(const Exponents& e) {
                                                                 {"weight", e.weight},
                                                                 {"obliquity", e.obliquity}}};
     for (const auto& [name, value] : all)
-        if (!PositiveFinite(value))
-            return std::string("the ") + name + " exponent must be positive and finite (got " +
-                   ShortestDecimal(value) + ")";
+        if (std::string fault = ExponentFault(name, value); !fault.empty()) return fault;
     return {};
+}
+
+std::string ExponentFault(std::string_view which, double value) {
+    if (PositiveFinite(value)) return {};
+    return "the " + std::string(which) + " exponent must be positive and finite (got " +
+           ShortestDecimal(value) + ")";
 }
 
 Unit AnswerUnit(Quantity quantity, const Settings& settings) {

@@ -38,6 +38,9 @@ struct Settings {
 
 // Empty when every exponent is positive and finite; otherwise which is not.
 std::string CheckExponents(const Exponents& exponents);
+// The same for one exponent (`which` is diameter, thickness, weight or
+// obliquity): "the thickness exponent must be positive and finite (got 0)".
+std::string ExponentFault(std::string_view which, double value);
 
 // The unit a solved `quantity` is given in under `settings`.
 Unit AnswerUnit(Quantity quantity, const Settings& settings);

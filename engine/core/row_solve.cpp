@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "engine/core/settings_text.h"
+
 namespace demarre::engine {
 namespace {
 
@@ -77,9 +79,7 @@ Solution RowSolver::Solve(std::span<const std::string_view> cells) const {
         const std::string_view cell = cellAt(*kConventionColumn_);
         if (!cell.empty()) {
             const std::optional<UnitSystem> system = UnitSystemByName(LowerAscii(cell));
-            if (!system)
-                return Failed("k_convention '" + std::string(cell) +
-                              "' is neither metric nor imperial");
+            if (!system) return Failed(UnitSystemFault("k_convention", cell));
             kConvention = *system;
         }
     }

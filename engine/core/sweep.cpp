@@ -63,7 +63,7 @@ Measure Axis::At(std::int64_t i) const {
     return {static_cast<double>(start + static_cast<long double>(i) * step), unit};
 }
 
-AxisParse ParseAxis(std::string_view text, UnitSystem units) {
+AxisReading ParseAxis(std::string_view text, UnitSystem units) {
     const std::size_t equals = text.find('=');
     if (equals == std::string_view::npos)
         return {std::nullopt,

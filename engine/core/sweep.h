@@ -61,11 +61,11 @@ struct SweepFault {
 // last step lands on it within 1e-9 of a step. A zero step, a step pointing
 // away from STOP, a bound that is not finite or a range of more than 2^40
 // points is a usage fault; a bad unit is a value fault.
-struct AxisParse {
+struct AxisReading {
     std::optional<Axis> axis;
     SweepFault fault;  // when there is no axis
 };
-AxisParse ParseAxis(std::string_view text, UnitSystem units);
+AxisReading ParseAxis(std::string_view text, UnitSystem units);
 
 struct SweepSpec {
     Settings settings;

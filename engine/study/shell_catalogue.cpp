@@ -1,5 +1,6 @@
 #include "engine/study/shell_catalogue.h"
 
+#include "engine/core/settings_text.h"
 #include "engine/io/csv_reader.h"
 
 namespace demarre::engine {
@@ -129,8 +130,8 @@ std::string ReadShellCatalogue(ByteSource& source, const std::string& name,
             if (!cell.empty()) {
                 const std::optional<UnitSystem> system = UnitSystemByName(Lower(cell));
                 if (!system)
-                    return at(line, column(*kConventionColumn) + "'" + std::string(cell) +
-                                        "' is neither metric nor imperial");
+                    return at(line, ", " + UnitSystemFault(
+                                               "column " + headerNames[*kConventionColumn], cell));
                 if (*system != options.kConvention)
                     return at(line, column(*kConventionColumn) + "an " +
                                         std::string(Name(*system)) +

@@ -30,8 +30,8 @@
 
 #include "engine/core/columns.h"
 #include "engine/io/byte_source.h"
-#include "engine/study/scenario.h"
 #include "engine/study/study.h"
+#include "engine/study/study_file.h"
 
 namespace demarre::engine {
 

@@ -119,7 +119,7 @@ std::vector<Unit> InputUnits(Kind kind) {
 std::optional<std::vector<double>> AxisValues(Quantity quantity, std::string_view text,
                                               UnitSystem units, Unit unit, std::int64_t limit,
                                               std::string& error) {
-    const AxisParse parse =
+    const AxisReading parse =
         ParseAxis(std::string(Info(quantity).name) + "=" + std::string(text), units);
     if (!parse.axis) {
         error = parse.fault.message;
@@ -152,7 +152,7 @@ SweepReading ReadSweep(const SweepSection& sweep, const SettingsSection& section
     spec.paired = sweep.paired && sweep.vary.size() > 1;
     std::array<bool, kQuantityCount> varied{};
     for (const SweepAxis& axis : sweep.vary) {
-        const AxisParse parse =
+        const AxisReading parse =
             ParseAxis(std::string(Info(axis.quantity).name) + "=" + axis.values, settings->units);
         if (!parse.axis) {
             fault = AsValueFault(parse.fault);

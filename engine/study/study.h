@@ -20,7 +20,7 @@
 #include "engine/core/sweep.h"
 #include "engine/fit/fit.h"
 #include "engine/io/read_watch.h"
-#include "engine/study/scenario.h"
+#include "engine/study/study_file.h"
 
 namespace demarre::engine {
 
@@ -118,7 +118,7 @@ CompareTable EvaluateCompare(const CompareSection& compare, const SettingsSectio
 std::string CompareCsv(const CompareTable& table, std::optional<int> digits = std::nullopt);
 
 // What the Fit tab shows: the file read as `demarre-cli fit` reads it, and
-// the fit with the scenario's units (for bare columns), K convention and
+// the fit with the study's units (for bare columns), K convention and
 // given exponents, freeing those the section frees.
 struct FitView {
     std::string path;  // the file read
@@ -145,7 +145,7 @@ inline constexpr std::size_t kMaxFitSkipsKept = 10000;
 // memory, a few tens of bytes a cell.
 inline constexpr std::size_t kMaxCompareCells = 2'000'000;
 
-// `folder` is where a relative path lies (the scenario's own); empty for
+// `folder` is where a relative path lies (the study's own); empty for
 // the working directory. With `watch` (a window reading on another thread),
 // the read posts its progress there and a stop request gives a view that is
 // `cancelled`, with no fit.

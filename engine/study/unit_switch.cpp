@@ -166,8 +166,8 @@ std::string UnitSwitch::AxisField(Quantity q, std::string_view text, const Setti
     return Axis(text, Info(q).kind, DefaultFor(q, from.units), DefaultFor(q, to.units));
 }
 
-Scenario UnitSwitch::Switch(const Scenario& scenario, UnitSystem units) {
-    Scenario s = scenario;
+Study UnitSwitch::Switch(const Study& study, UnitSystem units) {
+    Study s = study;
     if (s.settings.units == units) return s;
     const SettingsSection was = s.settings;
     s.settings.units = units;

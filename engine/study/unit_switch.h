@@ -3,7 +3,7 @@
 // describes: every value on every tab is converted to the new units, so
 // each tab's answers are the same physical numbers before and after.
 //
-//   Scenario --(UnitSwitch::Switch)--> the same study, written in other units
+//   Study --(UnitSwitch::Switch)--> the same study, written in other units
 //
 // Values are written at full precision (the shortest decimal that reads
 // back as the converted double), and a value converted back to where it
@@ -13,17 +13,17 @@
 #include <string>
 #include <string_view>
 
-#include "engine/study/scenario.h"
+#include "engine/study/study_file.h"
 
 namespace demarre::engine {
 
 class UnitSwitch {
 public:
-    // `scenario` with every value written in `units`: the Solve rows take the
+    // `study` with every value written in `units`: the Solve rows take the
     // system's units, bare values elsewhere are read in the new system, and a
     // K that follows the units is written in the new K convention. The fit's
     // file keeps the units its bare columns are read in.
-    Scenario Switch(const Scenario& scenario, UnitSystem units);
+    Study Switch(const Study& study, UnitSystem units);
 
     // A field of `q` typed under the settings `from`, as written under `to`
     // (a K converted when its convention changes with them).

@@ -314,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"TerminalEscapesAreShownEscaped",
                   {"x\x1b]0;title\a", "--json"},
                   "demarre-cli: unexpected argument 'x\\e]0;title\\x07'",
-                  "{\"error\": \"unexpected argument 'x\\\\e]0;title\\\\x07'\", \"field\": null, "
+                  "{\"error\": \"unexpected argument 'x\\u001b]0;title\\u0007'\", \"field\": null, "
                   "\"usage\": true}\n"},
         UsageCase{"CsvWithAField",
                   {"--csv", "-", "--diameter", "57"},

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Imperial,3,13,4,1498.4034001314465,2500,,,,,,\n"
                  ",3,13,4,1498.4034001314465,2500,,,,,,\n"
                  "metric,3,13,4,2243.7150121197333,2500,,,,,,\n"
-                 "foo,3,13,4,,2500,,,,,k_convention 'foo' is neither metric nor imperial,\n"},
+                 "foo,3,13,4,,2500,,,,,\"k_convention must be metric or imperial, not 'foo'\",\n"},
         RowsCase{
             "OptionsFillRowsWithoutAValue",
             {"--diameter", "57mm", "--weight", "3.14", "--kfactor", "2400"},

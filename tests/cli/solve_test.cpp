@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"zero_exponent", Shot({"--kfactor", "2400", "--exponents", "0.75,0,0.5"}), 2, "",
              "the thickness exponent must be positive"},
         Case{"bad_obliquity_exponent", Shot({"--kfactor", "2400", "--obliquity-exponent", "x"}), 2,
-             "", "--obliquity-exponent takes a number"},
+             "", "the obliquity exponent: 'x' is not a number"},
         // Warnings are in the units of the request.
         Case{"imperial_warning",
              {"--diameter", "57mm", "--weight", "3.14kg", "--angle", "0", "--kfactor", "1602.77",

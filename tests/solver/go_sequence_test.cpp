@@ -54,7 +54,7 @@ TEST_F(FormFixture, ClearTouchesNeitherColoursNorStatus) {
     EXPECT_EQ(status.Text(), "Thickness K factor");
 }
 
-struct Scenario {
+struct Sequence {
     const char* name;
     const char *diameter, *weight, *angle, *thickness, *kfactor, *strike;
     Kind kind;
@@ -65,12 +65,12 @@ struct Scenario {
     const char* strikeAfter;
 };
 
-void PrintTo(const Scenario& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Sequence& c, std::ostream* os) { *os << c.name; }
 
-class GoScenario : public FormFixture, public ::testing::WithParamInterface<Scenario> {};
+class GoSequence : public FormFixture, public ::testing::WithParamInterface<Sequence> {};
 
-TEST_P(GoScenario, EndsAsExpected) {
-    const Scenario& s = GetParam();
+TEST_P(GoSequence, EndsAsExpected) {
+    const Sequence& s = GetParam();
     Fill(s.diameter, s.weight, s.angle, s.thickness, s.kfactor, s.strike);
     status.SetText("left over");
     const GoOutcome outcome = form.Button1Click();
@@ -85,35 +85,35 @@ TEST_P(GoScenario, EndsAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Scenarios, GoScenario,
+    Sequences, GoSequence,
     ::testing::Values(
-        Scenario{"SmallestKFactor", "240", "0.2", "0", "300", "", "200", Kind::Solved,
+        Sequence{"SmallestKFactor", "240", "0.2", "0", "300", "", "200", Kind::Solved,
                  Quantity::kfactor, "", "300", "  21", "200"},
-        Scenario{"ThicknessFromStrike", "57", "3.14", "0", " ", "2400", "973.8", Kind::Solved,
+        Sequence{"ThicknessFromStrike", "57", "3.14", "0", " ", "2400", "973.8", Kind::Solved,
                  Quantity::thickness, "", "114.0", "2400", "973.8"},
-        Scenario{"LettersAreReplaced", "57", "3.14", "0", "114", "2400", "abc", Kind::Solved,
+        Sequence{"LettersAreReplaced", "57", "3.14", "0", "114", "2400", "abc", Kind::Solved,
                  Quantity::strike, "", "114", "2400", "973.8"},
-        Scenario{"TwoBlankStopsSilently", "57", "3.14", "0", "114", " ", "", Kind::GateStop,
+        Sequence{"TwoBlankStopsSilently", "57", "3.14", "0", "114", " ", "", Kind::GateStop,
                  Quantity::strike, "", "114", " ", ""},
-        Scenario{"AllThreeGivenStopsSilently", "57", "3.14", "0", "114", "2400", "900",
+        Sequence{"AllThreeGivenStopsSilently", "57", "3.14", "0", "114", "2400", "900",
                  Kind::GateStop, Quantity::strike, "", "114", "2400", "900"},
-        Scenario{"AllThreeBlankFailsOnThickness", "57", "3.14", "0", "", " ", "x",
+        Sequence{"AllThreeBlankFailsOnThickness", "57", "3.14", "0", "", " ", "x",
                  Kind::CheckFailed, Quantity::thickness, "Thickness error", "", " ", "x"},
-        Scenario{"DiameterFirst", "300", "x", "x", "114", "2400", "", Kind::CheckFailed,
+        Sequence{"DiameterFirst", "300", "x", "x", "114", "2400", "", Kind::CheckFailed,
                  Quantity::diameter, "Diameter error", "114", "2400", ""},
-        Scenario{"WeightSecond", "57", "0.1", "x", "114", "2400", "", Kind::CheckFailed,
+        Sequence{"WeightSecond", "57", "0.1", "x", "114", "2400", "", Kind::CheckFailed,
                  Quantity::weight, "Weight error", "114", "2400", ""},
-        Scenario{"AngleThird", "57", "3.14", "46", "114", "2400", "", Kind::CheckFailed,
+        Sequence{"AngleThird", "57", "3.14", "46", "114", "2400", "", Kind::CheckFailed,
                  Quantity::angle, "Angle error", "114", "2400", ""},
-        Scenario{"KFactorOutOfRange", "57", "3.14", "0", "114", "1500", "", Kind::CheckFailed,
+        Sequence{"KFactorOutOfRange", "57", "3.14", "0", "114", "1500", "", Kind::CheckFailed,
                  Quantity::kfactor, "Thickness K factor", "114", "1500", ""},
-        Scenario{"StrikeOutOfRangeForKFactor", "57", "3.14", "0", "114", "", "5000",
+        Sequence{"StrikeOutOfRangeForKFactor", "57", "3.14", "0", "114", "", "5000",
                  Kind::CheckFailed, Quantity::strike, "Strike Velocity error", "114", "", "5000"},
-        Scenario{"StrikeOutOfRangeForThickness", "57", "3.14", "0", "", "2400", "100",
+        Sequence{"StrikeOutOfRangeForThickness", "57", "3.14", "0", "", "2400", "100",
                  Kind::CheckFailed, Quantity::strike, "Strike Velocity error", "", "2400", "100"},
-        Scenario{"OverflowIsOutOfRange", "1e400", "3.14", "0", "114", "2400", "", Kind::CheckFailed,
+        Sequence{"OverflowIsOutOfRange", "1e400", "3.14", "0", "114", "2400", "", Kind::CheckFailed,
                  Quantity::diameter, "Diameter error", "114", "2400", ""},
-        Scenario{"OverflowInGivenFieldIsOutOfRange", "57", "3.14", "0", "114", "1e5000", "",
+        Sequence{"OverflowInGivenFieldIsOutOfRange", "57", "3.14", "0", "114", "1e5000", "",
                  Kind::CheckFailed, Quantity::kfactor, "Thickness K factor", "114", "1e5000", ""}),
     [](const auto& info) { return info.param.name; });
 

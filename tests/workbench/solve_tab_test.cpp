@@ -179,7 +179,7 @@ void SolveTabTest::ExponentsAndTheirClassicReset() {
              QString("strike %1 m/s").arg(973.836291959284 * std::pow(2, 1.5), 0, 'g', 6));
     w.Enter("weightExponent", "0");
     QVERIFY(w.Edit("weightExponent")->property("invalid").toBool());
-    QCOMPARE(w.Result(), QString("the weight exponent must be a positive number (got '0')"));
+    QCOMPARE(w.Result(), QString("the weight exponent must be positive and finite (got 0)"));
     w.Click("classicExponents");
     QCOMPARE(w.Text("weightExponent"), QString("0.5"));
     QCOMPARE(w.Text("obliquityExponent"), QString("1"));

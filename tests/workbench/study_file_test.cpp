@@ -79,7 +79,7 @@ void StudyFileTest::ABadFileIsRefusedAndNothingOpenIsLost_data() {
     QTest::newRow("newer version") << QByteArray(R"({"format": "demarre-scenario", "version": 7})")
                                    << "newer than this program reads";
     QTest::newRow("another JSON file")
-        << QByteArray(R"({"name": "package"})") << "this is not a DeMarre scenario";
+        << QByteArray(R"({"name": "package"})") << "this is not a DeMarre study";
     QTest::newRow("wrong field") << QByteArray(R"({"format": "demarre-scenario", "version": 1,
         "solve": {"rows": {"weight": {"unit": "mm"}}}})")
                                  << "solve.rows.weight.unit: 'mm' is not a unit of weight";

@@ -42,7 +42,7 @@ TEST(ParseAxis, RangesAndLists) {
     };
     for (const AxisCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const AxisParse parse = ParseAxis(c.text, UnitSystem::metric);
+        const AxisReading parse = ParseAxis(c.text, UnitSystem::metric);
         ASSERT_TRUE(parse.axis) << parse.fault.message;
         const Axis& axis = *parse.axis;
         EXPECT_EQ(axis.quantity, c.quantity);
@@ -87,7 +87,7 @@ TEST(ParseAxis, Faults) {
     };
     for (const AxisFaultCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const AxisParse parse = ParseAxis(c.text, UnitSystem::metric);
+        const AxisReading parse = ParseAxis(c.text, UnitSystem::metric);
         ASSERT_FALSE(parse.axis);
         EXPECT_EQ(parse.fault.kind, c.kind) << parse.fault.message;
         EXPECT_FALSE(parse.fault.message.empty());

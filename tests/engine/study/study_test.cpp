@@ -66,7 +66,7 @@ TEST(EvaluateSolve, ReportsNoAngleAndABadExponentWithoutAField) {
     SettingsSection settings;
     settings.exponents.diameter = "-1";
     view = EvaluateSolve(SolveSection{}, settings);
-    EXPECT_EQ(view.result, "the diameter exponent must be a positive number (got '-1')");
+    EXPECT_EQ(view.result, "the diameter exponent must be positive and finite (got -1)");
     EXPECT_EQ(view.exponentError, view.result);
 }
 

@@ -80,7 +80,7 @@ struct Answers {
 
 double Si(double value, Unit unit) { return static_cast<double>(value * Info(unit).inBase); }
 
-Answers AnswersOf(const Scenario& s) {
+Answers AnswersOf(const Study& s) {
     Answers a;
     const SolveView solve = EvaluateSolve(s.solve, s.settings);
     EXPECT_TRUE(solve.solved) << solve.result;
@@ -117,7 +117,7 @@ void ExpectSame(const Answers& a, const Answers& b, const char* where) {
 }
 
 TEST(UnitSwitch, AKThatFollowsTheUnitsTakesTheNewConventionAndOneSetApartStays) {
-    Scenario s;
+    Study s;
     s.solve.unknown = Quantity::thickness;
     s.solve.rows[Index(Quantity::strike)].text = "800";
     s.sweep.unknown = Quantity::strike;
@@ -125,7 +125,7 @@ TEST(UnitSwitch, AKThatFollowsTheUnitsTakesTheNewConventionAndOneSetApartStays) 
     s.sweep.vary = {{Quantity::thickness, "50,100"}, {Quantity::kfactor, "2000:3000:500"}};
     s.compare.shells.push_back({"own K", "", "", "2200"});
     UnitSwitch convert;
-    const Scenario imperial = convert.Switch(s, UnitSystem::imperial);
+    const Study imperial = convert.Switch(s, UnitSystem::imperial);
     // About 0.6678225 per metric K with the classic exponents.
     const auto near = [](const std::string& text, double expected) {
         const auto number = ParseNumber(text);
@@ -142,47 +142,47 @@ TEST(UnitSwitch, AKThatFollowsTheUnitsTakesTheNewConventionAndOneSetApartStays) 
     EXPECT_EQ(convert.Switch(imperial, UnitSystem::metric), s);
 
     // Other exponents, another factor: the same strike all the same.
-    Scenario other = s;
+    Study other = s;
     other.settings.exponents = {"0.8", "0.6", "0.55", "1.2"};
     UnitSwitch fresh;
     ExpectSame(AnswersOf(other), AnswersOf(fresh.Switch(other, UnitSystem::imperial)),
                "other exponents");
 
     // Set apart, K means the same under any units.
-    Scenario apart = s;
+    Study apart = s;
     apart.settings.kConvention = UnitSystem::metric;
-    const Scenario switched = UnitSwitch().Switch(apart, UnitSystem::imperial);
+    const Study switched = UnitSwitch().Switch(apart, UnitSystem::imperial);
     EXPECT_EQ(switched.solve.rows[Index(Quantity::kfactor)].text, "2400");
     EXPECT_EQ(switched.sweep.vary[1].values, "2000:3000:500");
     ExpectSame(AnswersOf(apart), AnswersOf(switched), "K set apart");
 }
 
 TEST(UnitSwitch, EveryTabAnswersTheSamePhysicalNumbersInEitherSystem) {
-    Scenario metric;
+    Study metric;
     metric.compare.shells.push_back({"57 mm AP", "57", "3.14", ""});
     metric.compare.shells.push_back({"3 in", "3 in", "15 lb", "2300"});
     metric.solve.unknown = Quantity::thickness;
     metric.solve.rows[Index(Quantity::strike)].text = "800";
-    Scenario angles = metric;  // the compare tab varying the angle at a fixed strike
+    Study angles = metric;  // the compare tab varying the angle at a fixed strike
     angles.compare.varied = Quantity::angle;
     angles.compare.fixed = "800";
     angles.compare.values = "0:60:5";
     angles.sweep.vary = {{Quantity::diameter, "50:100:10"}, {Quantity::weight, "3,6.8"}};
 
-    for (const Scenario& start : {metric, angles}) {
+    for (const Study& start : {metric, angles}) {
         UnitSwitch convert;
-        const Scenario imperial = convert.Switch(start, UnitSystem::imperial);
+        const Study imperial = convert.Switch(start, UnitSystem::imperial);
         EXPECT_EQ(imperial.settings.units, UnitSystem::imperial);
         EXPECT_EQ(imperial.fit.columnUnits, start.fit.columnUnits);  // a fact about the file
         ExpectSame(AnswersOf(start), AnswersOf(imperial), "to imperial");
-        const Scenario back = convert.Switch(imperial, UnitSystem::metric);
+        const Study back = convert.Switch(imperial, UnitSystem::metric);
         EXPECT_EQ(back, start);  // every field as typed
         ExpectSame(AnswersOf(start), AnswersOf(back), "back to metric");
     }
 
     // Starting imperial works the same way.
     UnitSwitch convert;
-    Scenario imperial = convert.Switch(metric, UnitSystem::imperial);
+    Study imperial = convert.Switch(metric, UnitSystem::imperial);
     UnitSwitch fresh;  // nothing remembered: the numbers alone carry it
     ExpectSame(AnswersOf(imperial), AnswersOf(fresh.Switch(imperial, UnitSystem::metric)),
                "from imperial");

@@ -1,12 +1,12 @@
-#include "engine/study/scenario.h"
+#include "engine/study/study_file.h"
 
 #include <gtest/gtest.h>
 
 namespace demarre::engine {
 namespace {
 
-Scenario Unusual() {
-    Scenario s;
+Study Unusual() {
+    Study s;
     s.settings.units = UnitSystem::imperial;
     s.settings.kConvention = UnitSystem::metric;
     s.settings.exponents.obliquity = "1.5";
@@ -33,37 +33,37 @@ Scenario Unusual() {
     return s;
 }
 
-TEST(Scenario, SurvivesAWriteAndReadRoundTrip) {
-    for (const Scenario& s : {Scenario{}, Unusual()}) {
+TEST(Study, SurvivesAWriteAndReadRoundTrip) {
+    for (const Study& s : {Study{}, Unusual()}) {
         std::string error;
-        const auto back = ReadScenario(WriteScenario(s), error);
+        const auto back = ReadStudy(WriteStudy(s), error);
         ASSERT_TRUE(back) << error;
         EXPECT_EQ(*back, s);
     }
 }
 
 // A study that never used the range section is saved as before it existed.
-TEST(Scenario, TheRangeSectionIsWrittenOnlyWhenUsed) {
-    EXPECT_EQ(WriteScenario(Scenario{}).find("\"range\""), std::string::npos);
-    Scenario s;
+TEST(Study, TheRangeSectionIsWrittenOnlyWhenUsed) {
+    EXPECT_EQ(WriteStudy(Study{}).find("\"range\""), std::string::npos);
+    Study s;
     s.range.kfactor = "2400";
-    EXPECT_NE(WriteScenario(s).find("\"range\": {"), std::string::npos);
+    EXPECT_NE(WriteStudy(s).find("\"range\": {"), std::string::npos);
 }
 
-TEST(Scenario, AFileLeavingSectionsOutTakesTheirDefaults) {
+TEST(Study, AFileLeavingSectionsOutTakesTheirDefaults) {
     std::string error;
-    const auto s = ReadScenario(R"({"format": "demarre-scenario", "version": 1,
+    const auto s = ReadStudy(R"({"format": "demarre-scenario", "version": 1,
         "solve": {"unknown": "thickness", "rows": {"strike": {"text": "3000", "unit": "ft/s"}}},
         "something_later": [1, 2]})",
-                                error);
+                             error);
     ASSERT_TRUE(s) << error;
-    Scenario expected;
+    Study expected;
     expected.solve.unknown = Quantity::thickness;
     expected.solve.rows[Index(Quantity::strike)] = {"3000", Unit::foot_per_second};
     EXPECT_EQ(*s, expected);
 }
 
-TEST(Scenario, RefusesWhatItCannotReadAndSaysWhere) {
+TEST(Study, RefusesWhatItCannotReadAndSaysWhere) {
     const auto file = [](const std::string& body) {
         return R"({"format": "demarre-scenario", "version": 1)" + body + "}";
     };
@@ -71,7 +71,7 @@ TEST(Scenario, RefusesWhatItCannotReadAndSaysWhere) {
         {"", "not valid JSON"},
         {"{\"format\": \"demarre-scenario\", ", "not valid JSON: parse error at line 1"},
         {"[1, 2]", "expected a JSON object, got array"},
-        {R"({"version": 1})", "not a DeMarre scenario"},
+        {R"({"version": 1})", "not a DeMarre study"},
         {R"({"format": "demarre-scenario"})", "version: missing"},
         {R"({"format": "demarre-scenario", "version": "1"})",
          "version: missing, or not a whole number"},
@@ -80,7 +80,8 @@ TEST(Scenario, RefusesWhatItCannotReadAndSaysWhere) {
         {R"({"format": "demarre-scenario", "version": 0})", "version: must be at least 1"},
         {R"({"format": "demarre-scenario", "version": 18446744073709551615})",
          "version 18446744073709551615, newer than this program reads (1)"},
-        {file(R"(, "settings": {"units": "furlongs"})"), "settings.units: 'furlongs' is neither"},
+        {file(R"(, "settings": {"units": "furlongs"})"),
+         "settings.units must be metric or imperial, not 'furlongs'"},
         {file(R"(, "settings": {"exponents": {"weight": 0.5}})"),
          "settings.exponents.weight: expected a string, got number"},
         {file(R"(, "solve": {"unknown": "speed"})"), "solve.unknown: 'speed' is not a quantity"},
@@ -109,12 +110,12 @@ TEST(Scenario, RefusesWhatItCannotReadAndSaysWhere) {
     };
     for (const auto& [text, message] : cases) {
         std::string error;
-        EXPECT_FALSE(ReadScenario(text, error)) << text;
+        EXPECT_FALSE(ReadStudy(text, error)) << text;
         EXPECT_NE(error.find(message), std::string::npos) << text << "\n  gave: " << error;
     }
 }
 
-TEST(Scenario, KFollowsTheUnitsUnlessSetApartAndAnOlderFileKeepsItsK) {
+TEST(Study, KFollowsTheUnitsUnlessSetApartAndAnOlderFileKeepsItsK) {
     struct Case {
         const char* settings;
         std::optional<UnitSystem> apart;  // as read
@@ -136,23 +137,23 @@ TEST(Scenario, KFollowsTheUnitsUnlessSetApartAndAnOlderFileKeepsItsK) {
     };
     for (const Case& c : cases) {
         std::string error;
-        const auto s = ReadScenario(
-            std::string(R"({"format": "demarre-scenario", "version": 1, "settings": )") +
-                c.settings + "}",
-            error);
+        const auto s =
+            ReadStudy(std::string(R"({"format": "demarre-scenario", "version": 1, "settings": )") +
+                          c.settings + "}",
+                      error);
         ASSERT_TRUE(s) << c.settings << ": " << error;
         EXPECT_EQ(s->settings.kConvention, c.apart) << c.settings;
         const auto settings = ReadSettings(s->settings, error);
         ASSERT_TRUE(settings);
         EXPECT_EQ(settings->kConvention, c.inForce) << c.settings;
         // Written out, the convention in force stands for older readers.
-        const std::string written = WriteScenario(*s);
+        const std::string written = WriteStudy(*s);
         EXPECT_NE(written.find("\"k_convention\": \"" + std::string(Name(c.inForce)) + "\""),
                   std::string::npos);
     }
 }
 
-TEST(Scenario, SettingsReadTheExponentsAndNameABadOne) {
+TEST(Study, SettingsReadTheExponentsAndNameABadOne) {
     SettingsSection section;
     std::string error;
     auto settings = ReadSettings(section, error);
@@ -161,7 +162,7 @@ TEST(Scenario, SettingsReadTheExponentsAndNameABadOne) {
 
     section.exponents.thickness = "0";
     EXPECT_FALSE(ReadSettings(section, error));
-    EXPECT_EQ(error, "the thickness exponent must be a positive number (got '0')");
+    EXPECT_EQ(error, "the thickness exponent must be positive and finite (got 0)");
 }
 
 }  // namespace

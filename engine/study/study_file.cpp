@@ -1,4 +1,4 @@
-#include "engine/study/scenario.h"
+#include "engine/study/study_file.h"
 
 #include <array>
 #include <cmath>
@@ -13,12 +13,12 @@ namespace {
 using json = nlohmann::ordered_json;
 
 // A reading failure with the path of the offending key ("solve.rows[2].unit").
-struct ScenarioError {
+struct StudyError {
     std::string message;
 };
 
 [[noreturn]] void Fail(const std::string& where, const std::string& what) {
-    throw ScenarioError{where + ": " + what};
+    throw StudyError{where + ": " + what};
 }
 
 std::string_view TypeName(const json& value) { return value.type_name(); }
@@ -52,7 +52,7 @@ void Read(const json& object, const char* key, const std::string& where, UnitSys
     std::string name(Name(out));
     Read(object, key, where, name);
     const auto system = UnitSystemByName(name);
-    if (!system) Fail(where + "." + key, "'" + name + "' is neither metric nor imperial");
+    if (!system) throw StudyError{UnitSystemFault(where + "." + key, name)};
     out = *system;
 }
 
@@ -168,7 +168,7 @@ void ReadRange(const json& section, RangeSection& r) {
     }
 }
 
-json ToJson(const Scenario& s) {
+json ToJson(const Study& s) {
     json settings = {
         {"units", Name(s.settings.units)},
         // The convention in force, for any reader, and whether it moves with
@@ -224,8 +224,8 @@ json ToJson(const Scenario& s) {
                   {"weight", s.fit.freeWeight}}}};
 
     json root = json::object();
-    root["format"] = kScenarioFormat;
-    root["version"] = kScenarioVersion;
+    root["format"] = kStudyFormat;
+    root["version"] = kStudyVersion;
     root["tab"] = s.currentTab;
     root["settings"] = settings;
     root["solve"] = solve;
@@ -236,27 +236,26 @@ json ToJson(const Scenario& s) {
     return root;
 }
 
-Scenario FromJson(const json& root) {
+Study FromJson(const json& root) {
     if (!root.is_object())
         Fail("the file", "expected a JSON object, got " + std::string(TypeName(root)));
     const auto format = root.find("format");
-    if (format == root.end() || *format != kScenarioFormat)
-        Fail("format", "this is not a DeMarre scenario (no \"format\": \"" +
-                           std::string(kScenarioFormat) + "\")");
+    if (format == root.end() || *format != kStudyFormat)
+        Fail("format",
+             "this is not a DeMarre study (no \"format\": \"" + std::string(kStudyFormat) + "\")");
     const auto version = root.find("version");
     if (version == root.end() || !version->is_number_integer())
         Fail("version", "missing, or not a whole number");
     // A version beyond 2^63 is unsigned to the JSON reader; as int64 it would wrap.
-    const bool newer = version->is_number_unsigned()
-                           ? version->get<std::uint64_t>() > kScenarioVersion
-                           : version->get<std::int64_t>() > kScenarioVersion;
+    const bool newer = version->is_number_unsigned() ? version->get<std::uint64_t>() > kStudyVersion
+                                                     : version->get<std::int64_t>() > kStudyVersion;
     if (newer)
         Fail("version", "the file is version " + version->dump() +
-                            ", newer than this program reads (" + std::to_string(kScenarioVersion) +
+                            ", newer than this program reads (" + std::to_string(kStudyVersion) +
                             "); open it with a newer DeMarre");
     if (version->get<std::int64_t>() < 1) Fail("version", "must be at least 1");
 
-    Scenario s;
+    Study s;
     if (const json* settings = Section(root, "settings", "")) {
         Read(*settings, "units", "settings", s.settings.units);
         ReadKConvention(*settings, s.settings);
@@ -363,12 +362,12 @@ Scenario FromJson(const json& root) {
 
 }  // namespace
 
-std::string WriteScenario(const Scenario& scenario) { return ToJson(scenario).dump(2) + "\n"; }
+std::string WriteStudy(const Study& study) { return ToJson(study).dump(2) + "\n"; }
 
-std::optional<Scenario> ReadScenario(std::string_view text, std::string& error) {
+std::optional<Study> ReadStudy(std::string_view text, std::string& error) {
     try {
         return FromJson(json::parse(text));
-    } catch (const ScenarioError& e) {
+    } catch (const StudyError& e) {
         error = e.message;
     } catch (const json::parse_error& e) {
         // "[json.exception.parse_error.101] parse error at line 3, column 1: ..."
@@ -376,33 +375,17 @@ std::optional<Scenario> ReadScenario(std::string_view text, std::string& error) 
         if (const auto at = what.find("] "); at != std::string::npos) what.erase(0, at + 2);
         error = "not valid JSON: " + what;
     } catch (const json::exception& e) {
-        error = std::string("not a readable scenario: ") + e.what();
+        error = std::string("not a readable study: ") + e.what();
     }
     return std::nullopt;
 }
 
 std::optional<Settings> ReadSettings(const SettingsSection& section, std::string& error) {
-    Settings settings;
-    settings.units = section.units;
-    settings.kConvention = KConventionOf(section);
-    const std::array<std::pair<const char*, const std::string*>, 4> texts = {{
-        {"diameter", &section.exponents.diameter},
-        {"thickness", &section.exponents.thickness},
-        {"weight", &section.exponents.weight},
-        {"obliquity", &section.exponents.obliquity},
-    }};
-    std::array<double, 4> values{};
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        const auto value = ParseNumber(*texts[i].second);
-        if (!value || !(*value > 0) || !std::isfinite(*value)) {
-            error = std::string("the ") + texts[i].first +
-                    " exponent must be a positive number (got '" + *texts[i].second + "')";
-            return std::nullopt;
-        }
-        values[i] = *value;
-    }
-    settings.exponents = {values[0], values[1], values[2], values[3]};
-    return settings;
+    SettingsText text;
+    text.units = Name(section.units);
+    if (section.kConvention) text.kUnits = Name(*section.kConvention);
+    text.exponents = section.exponents;
+    return ReadSettings(text, error);
 }
 
 }  // namespace demarre::engine
