@@ -75,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.exponents = {
         engine::ShortestDecimal(exponents.diameter), engine::ShortestDecimal(exponents.thickness),
         engine::ShortestDecimal(exponents.weight), engine::ShortestDecimal(exponents.obliquity)};
-    std::string csv, error;
-    if (!engine::ReadSettings(settings, error)) return 0;
+    std::string csv, unusable;
+    if (!engine::ReadSettings(settings, unusable)) return 0;
     if (!engine::WriteStudyShells(catalogue.shells, settings, csv).empty()) std::abort();
     engine::MemorySource written(csv);
     std::vector<engine::Shell> back;

@@ -75,8 +75,8 @@ class CompareModel : public CsvTableModel {
     Q_OBJECT
 public:
     // Up to this many cells (shells × values) the table is worked out at
-    // once, on the interface thread: well under a frame's time.
-    static constexpr std::int64_t kForegroundCells = 20000;
+    // once, on the interface thread: about a hundredth of a second.
+    static constexpr std::int64_t kForegroundCells = 5000;
 
     explicit CompareModel(Document* document, QObject* parent = nullptr);
 

@@ -33,7 +33,8 @@ public:
     // command line.
     static constexpr std::int64_t kMaxPoints = 20000;
     // Up to this many points the table is worked out at once, on the
-    // interface thread; a bigger grid off it (Recompute).
+    // interface thread (about a hundredth of a second); a bigger grid off it
+    // (Recompute).
     static constexpr std::int64_t kForegroundPoints = 2000;
 
     explicit SweepModel(Document* document, QObject* parent = nullptr);
