@@ -70,7 +70,7 @@ private:
 // How many values the varied quantity's text gives, read as the engine
 // reads it; 0 when it cannot be read (the table then only says why).
 std::int64_t ValueCount(const engine::CompareSection& compare, engine::UnitSystem units) {
-    const engine::AxisParse parse = engine::ParseAxis(
+    const engine::AxisReading parse = engine::ParseAxis(
         std::string(engine::Info(compare.varied).name) + "=" + compare.values, units);
     return parse.axis ? parse.axis->Size() : 0;
 }
