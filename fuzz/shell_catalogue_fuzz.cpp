@@ -5,14 +5,19 @@
 //    later line than the one before;
 //  - every accepted shell can be compared: each value the reader kept reads
 //    back as a usable one, and an empty one takes a common value that was
-//    said to be given.
+//    said to be given;
+//  - read as a study reads it (values in its units bare), the shells written
+//    as the study's catalogue read back as the very same shells.
 // The first byte picks the unit system, the K convention, which common
-// values are given and how many bytes each read hands over.
+// values are given, how many bytes each read hands over, whether the text is
+// pasted rows (tab-separated, the header optional) and whether values in the
+// study's units are written bare.
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/io/byte_source.h"
 #include "engine/study/shell_catalogue.h"
@@ -32,6 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     read.commonWeight = (options & 8) != 0;
     read.commonKfactor = (options & 16) != 0;
     read.maxShells = 64;
+    const bool pasted = (options & 32) != 0;
+    read.delimiter = pasted ? '\t' : ',';
+    read.headerOptional = pasted;
+    read.bareInUnits = (options & 64) != 0;
     engine::ShellCatalogue catalogue;
     const std::string error = engine::ReadShellCatalogue(source, "input", read, catalogue);
     if (!error.empty()) {
@@ -56,5 +65,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.kConvention = read.kConvention;
     const engine::CompareTable table = engine::EvaluateCompare(compare, settings);
     if (!table.error.empty() || table.shells.size() != catalogue.shells.size()) std::abort();
+
+    if (!read.bareInUnits) return 0;
+    // The catalogue's exponents are the study's; exponents no study can hold are not written.
+    engine::Exponents exponents;
+    if (!engine::MergeCatalogueExponents(catalogue, {false, false, false, false}, exponents)
+             .empty())
+        std::abort();
+    settings.exponents = {
+        engine::ShortestDecimal(exponents.diameter), engine::ShortestDecimal(exponents.thickness),
+        engine::ShortestDecimal(exponents.weight), engine::ShortestDecimal(exponents.obliquity)};
+    std::string csv, unusable;
+    if (!engine::ReadSettings(settings, unusable)) return 0;
+    if (!engine::WriteStudyShells(catalogue.shells, settings, csv).empty()) std::abort();
+    engine::MemorySource written(csv);
+    std::vector<engine::Shell> back;
+    if (!engine::ReadStudyShells(written, "written", compare, settings, false, back).empty() ||
+        back != catalogue.shells)
+        std::abort();
     return 0;
 }

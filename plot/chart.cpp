@@ -12,8 +12,10 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace demarre::plot {
 namespace {
@@ -59,9 +61,52 @@ QValueAxis* Axis(const std::string& title, double low, double high) {
 constexpr std::size_t kMaxMarkers = 4000;
 constexpr int kGridColumns = 80, kGridRows = 60;
 
+// A line of many points takes seconds to build and to paint, and a window
+// or a picture has a few hundred pixels across. Beyond kMaxLinePoints, the
+// points fall into kLineBuckets runs, one after the other, and each run keeps
+// its first, lowest, highest and last points in their order: the line's
+// envelope at any width up to kLineBuckets pixels.
+constexpr std::size_t kMaxLinePoints = 2000;
+constexpr std::size_t kLineBuckets = 500;
+
+// The finite points of the line `s`, thinned as above when it has many.
+QList<QPointF> LinePoints(const ChartSeries& s) {
+    const std::size_t n = std::min(s.x.size(), s.y.size());
+    const auto finite = [&s](std::size_t i) {
+        return std::isfinite(s.x[i]) && std::isfinite(s.y[i]);
+    };
+    QList<QPointF> points;
+    if (n <= kMaxLinePoints) {
+        points.reserve(static_cast<qsizetype>(n));
+        for (std::size_t i = 0; i < n; ++i)
+            if (finite(i)) points.append(QPointF(s.x[i], s.y[i]));
+        return points;
+    }
+    points.reserve(static_cast<qsizetype>(4 * kLineBuckets));
+    for (std::size_t b = 0; b < kLineBuckets; ++b) {
+        const std::size_t from = b * n / kLineBuckets, to = (b + 1) * n / kLineBuckets;
+        std::optional<std::size_t> first, low, high, last;
+        for (std::size_t i = from; i < to; ++i) {
+            if (!finite(i)) continue;
+            if (!first) first = i;
+            if (!low || s.y[i] < s.y[*low]) low = i;
+            if (!high || s.y[i] > s.y[*high]) high = i;
+            last = i;
+        }
+        if (!first) continue;
+        std::array<std::size_t, 4> kept = {*first, *low, *high, *last};
+        std::sort(kept.begin(), kept.end());
+        for (std::size_t k = 0; k < kept.size(); ++k)
+            if (k == 0 || kept[k] != kept[k - 1])
+                points.append(QPointF(s.x[kept[k]], s.y[kept[k]]));
+    }
+    return points;
+}
+
 // The finite points of `s`; for markers beyond kMaxMarkers, the first point
 // in each occupied cell of a kGridColumns × kGridRows grid over their range.
 QList<QPointF> Points(const ChartSeries& s) {
+    if (!s.points) return LinePoints(s);
     QList<QPointF> points;
     const std::size_t n = std::min(s.x.size(), s.y.size());
     double xLow = std::numeric_limits<double>::infinity(), xHigh = -xLow, yLow = xLow,

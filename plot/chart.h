@@ -15,7 +15,8 @@ namespace demarre::plot {
 
 // A new chart of `data`: one series per ChartSeries (lines, or markers; a
 // scatter of more than a few thousand points keeps one per small cell of its
-// range, which looks the same and draws in a fraction of the time), a
+// range, and a line of more than a few thousand its envelope, which look the
+// same and draw in a fraction of the time), a
 // shaded area from the bottom to the top per ChartBand, under the lines,
 // value axes titled from the data and fitted to it, a legend when asked for.
 // The caller owns it (a QChartView takes it over).

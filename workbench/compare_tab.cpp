@@ -1,19 +1,32 @@
 #include "workbench/compare_tab.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "chart/compare_chart.h"
+#include "engine/core/sweep.h"
+#include "engine/io/byte_source.h"
+#include "engine/io/csv_reader.h"
 #include "workbench/chart_panel.h"
+#include "workbench/recompute.h"
 
 namespace demarre::workbench {
 namespace {
@@ -40,6 +53,26 @@ std::string* Field(engine::Shell& shell, int column) {
         default:
             return &shell.kfactor;
     }
+}
+
+// A file read in blocks, for the engine's readers.
+class FileSource final : public engine::ByteSource {
+public:
+    explicit FileSource(QFile& file) : file_(file) {}
+    std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+        return static_cast<std::ptrdiff_t>(file_.read(buffer, static_cast<qint64>(size)));
+    }
+
+private:
+    QFile& file_;
+};
+
+// How many values the varied quantity's text gives, read as the engine
+// reads it; 0 when it cannot be read (the table then only says why).
+std::int64_t ValueCount(const engine::CompareSection& compare, engine::UnitSystem units) {
+    const engine::AxisReading parse = engine::ParseAxis(
+        std::string(engine::Info(compare.varied).name) + "=" + compare.values, units);
+    return parse.axis ? parse.axis->Size() : 0;
 }
 
 }  // namespace
@@ -161,12 +194,60 @@ int ShellsModel::Move(int row, int by) {
     return to;
 }
 
+QString ShellsModel::Import(const QString& path) {
+    // A FIFO or a device would block the window, or never end.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return tr("%1 is not a regular file").arg(QDir::toNativeSeparators(path));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return file.errorString();
+    FileSource source(file);
+    std::vector<engine::Shell> shells;
+    const engine::Scenario& s = document_->Scenario();
+    const std::string error = engine::ReadStudyShells(source, info.fileName().toStdString(),
+                                                      s.compare, s.settings, false, shells);
+    if (!error.empty()) return QString::fromStdString(error);
+    beginResetModel();
+    Shells() = std::move(shells);
+    endResetModel();
+    document_->Changed();
+    return {};
+}
+
+QString ShellsModel::Paste(const QString& text) {
+    if (text.trimmed().isEmpty()) return tr("the clipboard holds no text");
+    const QByteArray bytes = text.toUtf8();
+    engine::MemorySource source(std::string_view(bytes.constData(), bytes.size()));
+    std::vector<engine::Shell> shells;
+    const engine::Scenario& s = document_->Scenario();
+    const std::string error = engine::ReadStudyShells(source, tr("the pasted rows").toStdString(),
+                                                      s.compare, s.settings, true, shells);
+    if (!error.empty()) return QString::fromStdString(error);
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(shells.size()) - 1);
+    Shells().insert(Shells().end(), shells.begin(), shells.end());
+    endInsertRows();
+    document_->Changed();
+    return {};
+}
+
+QString ShellsModel::Export(const QString& path) const {
+    std::string csv;
+    const std::string error =
+        engine::WriteStudyShells(Shells(), document_->Scenario().settings, csv);
+    if (!error.empty()) return QString::fromStdString(error);
+    return WriteText(path, csv);
+}
+
 CompareModel::CompareModel(Document* document, QObject* parent)
-    : CsvTableModel(parent), document_(document) {
+    : CsvTableModel(parent), document_(document), recompute_(new Recompute(this)) {
+    connect(recompute_, &Recompute::pendingChanged, this, &CompareModel::computingChanged);
     connect(document_, &Document::edited, this, &CompareModel::Evaluate);
     connect(document_, &Document::replaced, this, &CompareModel::Evaluate);
     Evaluate();
 }
+
+bool CompareModel::Computing() const { return recompute_->Pending(); }
 
 void CompareModel::SetCommon(Quantity which, const QString& text) {
     engine::CompareSection& c = document_->Edit().compare;
@@ -203,13 +284,39 @@ void CompareModel::SetValues(const QString& text) {
     document_->Changed();
 }
 
+CompareModel::Answer CompareModel::Work(const engine::CompareSection& compare,
+                                        const engine::SettingsSection& settings) {
+    Answer answer;
+    answer.table = engine::EvaluateCompare(compare, settings);
+    if (answer.table.error.empty()) {
+        answer.csv = engine::CompareCsv(answer.table);
+        answer.records = engine::CsvRecords(answer.csv);
+        answer.chart = plot::CompareChart(answer.table, engine::KConventionOf(settings));
+    }
+    return answer;
+}
+
 void CompareModel::Evaluate() {
     const engine::Scenario& s = document_->Scenario();
-    if (shownSection_ == s.compare && shownSettings_ == s.settings) return;
-    shownSection_ = s.compare;
-    shownSettings_ = s.settings;
-    table_ = engine::EvaluateCompare(s.compare, s.settings);
-    SetCsv(table_.error.empty() ? engine::CompareCsv(table_) : std::string());
+    if (askedSection_ == s.compare && askedSettings_ == s.settings) return;
+    askedSection_ = s.compare;
+    askedSettings_ = s.settings;
+    emit inputsChanged();
+    const auto cells = static_cast<double>(ValueCount(s.compare, s.settings.units)) *
+                       static_cast<double>(s.compare.shells.size());
+    recompute_->Request(
+        [this, compare = s.compare, settings = s.settings] {
+            // Shared, so that handing the answer over copies none of it.
+            auto answer = std::make_shared<Answer>(Work(compare, settings));
+            return Recompute::Show([this, answer] { Take(std::move(*answer)); });
+        },
+        cells > kForegroundCells);
+}
+
+void CompareModel::Take(Answer answer) {
+    table_ = std::move(answer.table);
+    chart_ = std::move(answer.chart);
+    SetCsv(answer.csv, std::move(answer.records));
     emit evaluated();
 }
 
@@ -247,10 +354,33 @@ CompareTab::CompareTab(ShellsModel* shells, CompareModel* model, QWidget* parent
     button(tr("Move do&wn"), "moveShellDown", "Move shell down",
            [this] { return shells_->Move(CurrentShell(), +1); });
     buttons->addStretch();
+    // Catalogues: the CSV files `demarre-cli compare --shells` reads, and
+    // rows copied from a spreadsheet.
+    auto* catalogue = new QHBoxLayout;
+    const auto fileButton = [&](const QString& text, const char* name, const QString& accessible,
+                                auto action) {
+        auto* b = new QPushButton(text);
+        b->setObjectName(name);
+        b->setAccessibleName(accessible);
+        catalogue->addWidget(b);
+        connect(b, &QPushButton::clicked, this, action);
+    };
+    fileButton(tr("Im&port shells…"), "importShells", "Import shells",
+               &CompareTab::ImportWithDialog);
+    fileButton(tr("E&xport shells…"), "exportShells", "Export shells",
+               &CompareTab::ExportWithDialog);
+    fileButton(tr("Paste she&lls"), "pasteShells", "Paste shells", [this] { PasteShells(); });
+    catalogue->addStretch();
+    // Ctrl+V on the list adds the clipboard's rows; in a cell being edited
+    // it pastes into the cell, as ever.
+    auto* paste = new QShortcut(QKeySequence::Paste, shellsView_);
+    paste->setContext(Qt::WidgetShortcut);
+    connect(paste, &QShortcut::activated, this, [this] { PasteShells(); });
     auto* shellsBox = new QGroupBox(tr("Shells (a blank field takes the common value)"));
     auto* shellsLayout = new QVBoxLayout(shellsBox);
     shellsLayout->addWidget(shellsView_);
     shellsLayout->addLayout(buttons);
+    shellsLayout->addLayout(catalogue);
 
     auto* common = new QGroupBox(tr("Common values and conditions"));
     auto* form = new QFormLayout(common);
@@ -287,6 +417,8 @@ CompareTab::CompareTab(ShellsModel* shells, CompareModel* model, QWidget* parent
     status_->setAccessibleName("Compare status");
     status_->setWordWrap(true);
     form->addRow(status_);
+    computing_ = NewComputingLabel("compareComputing", "Compare computing");
+    form->addRow(computing_);
     warnings_ = NewWarningStrip("compareWarnings", "Compare warnings");
     form->addRow(warnings_);
     diameterLabel_->setBuddy(diameter_);
@@ -317,11 +449,15 @@ CompareTab::CompareTab(ShellsModel* shells, CompareModel* model, QWidget* parent
     leftWidget->setLayout(left);
     PutSideBySide(this, leftWidget, table_, chart_, 2, {420, 380, 420});
 
-    connect(model_, &CompareModel::evaluated, this, &CompareTab::ShowModel);
-    ShowModel();
+    connect(model_, &CompareModel::inputsChanged, this, &CompareTab::ShowInputs);
+    connect(model_, &CompareModel::evaluated, this, &CompareTab::ShowAnswer);
+    connect(model_, &CompareModel::computingChanged, computing_, &QWidget::setVisible);
+    ShowInputs();
+    ShowAnswer();
+    computing_->setVisible(model_->Computing());
 }
 
-void CompareTab::ShowModel() {
+void CompareTab::ShowInputs() {
     const engine::CompareSection& c = model_->Section();
     const engine::UnitSystem units = model_->Units();
     ShowText(diameter_, QString::fromStdString(c.diameter));
@@ -338,13 +474,14 @@ void CompareTab::ShowModel() {
     ShowText(fixed_, QString::fromStdString(c.fixed));
     ShowText(values_, QString::fromStdString(c.values));
     shells_->headerDataChanged(Qt::Horizontal, 0, ShellsModel::kColumnCount - 1);
+}
 
+void CompareTab::ShowAnswer() {
     const engine::CompareTable& table = model_->Table();
     status_->setText(QString::fromStdString(table.error));
     status_->setVisible(!table.error.empty());
     ShowWarnings(warnings_, QString::fromStdString(table.tally.WarningSummary()));
-    const engine::UnitSystem kConvention = engine::KConventionOf(model_->Settings());
-    chart_->Show(table.error.empty() ? plot::CompareChart(table, kConvention) : plot::ChartData{});
+    chart_->Show(model_->Chart());
 }
 
 int CompareTab::CurrentShell() const { return shellsView_->currentIndex().row(); }
@@ -354,9 +491,59 @@ void CompareTab::SelectShell(int row) {
     shellsView_->setCurrentIndex(shells_->index(row, 0));
 }
 
+bool CompareTab::ImportShells(const QString& path) {
+    const QString error = shells_->Import(path);
+    if (error.isEmpty()) {
+        SelectShell(0);
+        return true;
+    }
+    QMessageBox::warning(this, tr("Import shells"),
+                         tr("Could not import %1:\n%2\n\nThe shells have not changed.")
+                             .arg(QDir::toNativeSeparators(path), error));
+    return false;
+}
+
+bool CompareTab::ExportShells(const QString& path) {
+    const QString error = shells_->Export(path);
+    if (error.isEmpty()) return true;
+    QMessageBox::warning(
+        this, tr("Export shells"),
+        tr("Could not export the shells to %1:\n%2").arg(QDir::toNativeSeparators(path), error));
+    return false;
+}
+
+bool CompareTab::PasteShells() {
+    const int first = shells_->rowCount();
+    const QString error = shells_->Paste(QGuiApplication::clipboard()->text());
+    if (error.isEmpty()) {
+        SelectShell(first);
+        return true;
+    }
+    QMessageBox::warning(
+        this, tr("Paste shells"),
+        tr("Could not paste the shells:\n%1\n\nThe shells have not changed.").arg(error));
+    return false;
+}
+
+void CompareTab::ImportWithDialog() {
+    const QString path = QFileDialog::getOpenFileName(this, tr("Import shells"), {},
+                                                      tr("CSV files (*.csv);;All files (*)"));
+    if (!path.isEmpty()) ImportShells(path);
+}
+
+void CompareTab::ExportWithDialog() {
+    QString path = QFileDialog::getSaveFileName(this, tr("Export shells"), tr("shells.csv"),
+                                                tr("CSV files (*.csv)"));
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += ".csv";
+    ExportShells(path);
+}
+
 QString CompareTab::ExportFilters() const { return TableOrChartFilters(); }
 
 QString CompareTab::Export(const QString& path) {
+    if (model_->Computing())
+        return tr("the comparison is still being worked out: export it once it shows");
     return ExportTableOrChart(model_->Table().error, *model_, *chart_, path);
 }
 

@@ -2,11 +2,18 @@
 // The Compare tab: named shells, each with its own diameter, weight and K
 // or the common ones, under common conditions (a fixed angle and varied
 // strike, or the reverse); the thickness each perforates, as a table with a
-// column per shell and a chart with a line per shell.
+// column per shell and a chart with a line per shell. Shells come and go as
+// catalogues too: imported from and exported to the CSV files `demarre-cli
+// compare --shells` reads, and pasted from a spreadsheet.
 
 #include <QAbstractTableModel>
+#include <cstddef>
 #include <optional>
 
+#include "chart/chart_data.h"
+// Before study.h: engine/core/columns.h's ColumnName type and sweep.h's
+// ColumnName function cannot be declared in the other order.
+#include "engine/study/shell_catalogue.h"
 #include "engine/study/study.h"
 #include "workbench/csv_table_model.h"
 #include "workbench/document.h"
@@ -20,6 +27,7 @@ class QTableView;
 namespace demarre::workbench {
 
 class ChartPanel;
+class Recompute;
 
 // The list of shells, edited in place. A blank field shows the common
 // value, greyed.
@@ -43,6 +51,15 @@ public:
     int Remove(int row);
     int Move(int row, int by);
 
+    // The shells as catalogues (engine/study/shell_catalogue.h), read in the
+    // study's units and K convention. Each returns why not on failure, and
+    // then changes nothing. Import replaces the shells with the file's;
+    // Paste adds the rows of a spreadsheet (tab-separated, with or without
+    // their header) after them; Export writes them, whole or not at all.
+    QString Import(const QString& path);
+    QString Paste(const QString& text);
+    QString Export(const QString& path) const;
+
 private:
     std::vector<engine::Shell>& Shells() { return document_->Edit().compare.shells; }
     const std::vector<engine::Shell>& Shells() const {
@@ -53,13 +70,21 @@ private:
 };
 
 // The comparison: its table, and the setters of the common conditions.
+// A big one is worked out off the interface thread (Recompute).
 class CompareModel : public CsvTableModel {
     Q_OBJECT
 public:
+    // Up to this many cells (shells × values) the table is worked out at
+    // once, on the interface thread: about a hundredth of a second.
+    static constexpr std::int64_t kForegroundCells = 5000;
+
     explicit CompareModel(Document* document, QObject* parent = nullptr);
 
     const engine::CompareSection& Section() const { return document_->Scenario().compare; }
+    // The table and chart shown: of the latest inputs unless Computing().
     const engine::CompareTable& Table() const { return table_; }
+    const plot::ChartData& Chart() const { return chart_; }
+    bool Computing() const;
     engine::UnitSystem Units() const { return document_->Scenario().settings.units; }
     const engine::SettingsSection& Settings() const { return document_->Scenario().settings; }
 
@@ -70,17 +95,30 @@ public:
     void SetValues(const QString& text);
 
 signals:
-    void evaluated();
+    void inputsChanged();  // the section or the settings changed
+    void evaluated();      // the table and chart of the latest inputs show
+    void computingChanged(bool computing);
 
 private:
+    struct Answer {
+        engine::CompareTable table;
+        std::string csv;
+        Records records;  // the CSV taken apart
+        plot::ChartData chart;
+    };
+    static Answer Work(const engine::CompareSection& compare,
+                       const engine::SettingsSection& settings);
     void Evaluate();
+    void Take(Answer answer);
 
     Document* document_;
+    Recompute* recompute_;
     engine::CompareTable table_;
-    // The inputs of the table shown: an edit elsewhere (a keystroke on the
-    // Solve tab) does not work it out again.
-    std::optional<engine::CompareSection> shownSection_;
-    engine::SettingsSection shownSettings_;
+    plot::ChartData chart_;
+    // The inputs of the latest table asked for: an edit elsewhere (a
+    // keystroke on the Solve tab) does not work it out again.
+    std::optional<engine::CompareSection> askedSection_;
+    engine::SettingsSection askedSettings_;
 };
 
 class CompareTab : public Tab {
@@ -92,10 +130,20 @@ public:
     QString Export(const QString& path) override;
     QAbstractItemView* Table() const override;
 
+    // The steps behind the shells' buttons, without their file dialogs; a
+    // failure is shown in a message box that says what is wrong, and
+    // changes nothing. Paste takes the clipboard's text.
+    bool ImportShells(const QString& path);
+    bool ExportShells(const QString& path);
+    bool PasteShells();
+
 private:
-    void ShowModel();
+    void ShowInputs();
+    void ShowAnswer();
     int CurrentShell() const;
     void SelectShell(int row);
+    void ImportWithDialog();
+    void ExportWithDialog();
 
     ShellsModel* shells_;
     CompareModel* model_;
@@ -111,6 +159,7 @@ private:
     QLineEdit* fixed_;
     QLineEdit* values_;
     QLabel* status_;
+    QLabel* computing_;
     QLabel* warnings_;
     QTableView* table_;
     ChartPanel* chart_;

@@ -8,9 +8,13 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
 
 #include "chart/sweep_chart.h"
+#include "engine/io/csv_reader.h"
 #include "workbench/chart_panel.h"
+#include "workbench/recompute.h"
 #include "workbench/solve_tab.h"
 
 namespace demarre::workbench {
@@ -32,7 +36,8 @@ void ShowText(QLineEdit* edit, const QString& text) {
 }  // namespace
 
 SweepModel::SweepModel(Document* document, QObject* parent)
-    : CsvTableModel(parent), document_(document) {
+    : CsvTableModel(parent), document_(document), recompute_(new Recompute(this)) {
+    connect(recompute_, &Recompute::pendingChanged, this, &SweepModel::computingChanged);
     connect(document_, &Document::edited, this, &SweepModel::Evaluate);
     connect(document_, &Document::replaced, this, &SweepModel::Evaluate);
     Evaluate();
@@ -89,18 +94,43 @@ void SweepModel::SetWide(bool wide) {
     document_->Changed();
 }
 
+bool SweepModel::Computing() const { return recompute_->Pending(); }
+
+SweepModel::Answer SweepModel::Work(const engine::SweepSection& sweep,
+                                    const engine::SettingsSection& settings) {
+    Answer answer;
+    const engine::SweepReading reading = engine::ReadSweep(sweep, settings);
+    answer.chart = reading.spec ? plot::SweepChart(*reading.spec) : plot::ChartData{};
+    answer.table = engine::EvaluateSweep(
+        sweep, settings, kMaxPoints,
+        [&](const engine::SweepRow& row) { plot::AddSweepRow(answer.chart, *reading.spec, row); });
+    if (!answer.table.error.empty()) answer.chart = {};
+    answer.csv = answer.table.csv;
+    answer.records = engine::CsvRecords(answer.csv);
+    return answer;
+}
+
 void SweepModel::Evaluate() {
     const engine::Scenario& s = document_->Scenario();
-    if (shownSection_ == s.sweep && shownSettings_ == s.settings) return;
-    shownSection_ = s.sweep;
-    shownSettings_ = s.settings;
+    if (askedSection_ == s.sweep && askedSettings_ == s.settings) return;
+    askedSection_ = s.sweep;
+    askedSettings_ = s.settings;
+    emit inputsChanged();
     const engine::SweepReading reading = engine::ReadSweep(s.sweep, s.settings);
-    chart_ = reading.spec ? plot::SweepChart(*reading.spec) : plot::ChartData{};
-    table_ = engine::EvaluateSweep(
-        s.sweep, s.settings, kMaxPoints,
-        [&](const engine::SweepRow& row) { plot::AddSweepRow(chart_, *reading.spec, row); });
-    if (!table_.error.empty()) chart_ = {};
-    SetCsv(table_.csv);
+    const std::int64_t points = reading.spec ? engine::SweepPoints(*reading.spec) : 0;
+    recompute_->Request(
+        [this, sweep = s.sweep, settings = s.settings] {
+            // Shared, so that handing the answer over copies none of it.
+            auto answer = std::make_shared<Answer>(Work(sweep, settings));
+            return Recompute::Show([this, answer] { Take(std::move(*answer)); });
+        },
+        points > kForegroundPoints);
+}
+
+void SweepModel::Take(Answer answer) {
+    table_ = std::move(answer.table);
+    chart_ = std::move(answer.chart);
+    SetCsv(answer.csv, std::move(answer.records));
     emit evaluated();
 }
 
@@ -172,6 +202,7 @@ SweepTab::SweepTab(SweepModel* model, QWidget* parent) : Tab(parent), model_(mod
     status_->setObjectName("sweepStatus");
     status_->setAccessibleName("Sweep status");
     status_->setWordWrap(true);
+    computing_ = NewComputingLabel("sweepComputing", "Sweep computing");
 
     warnings_ = NewWarningStrip("sweepWarnings", "Sweep warnings");
 
@@ -180,6 +211,7 @@ SweepTab::SweepTab(SweepModel* model, QWidget* parent) : Tab(parent), model_(mod
     left->addWidget(fixedBox);
     left->addWidget(wide_);
     left->addWidget(status_);
+    left->addWidget(computing_);
     left->addWidget(warnings_);
     left->addStretch();
     auto* leftWidget = new QWidget;
@@ -190,11 +222,15 @@ SweepTab::SweepTab(SweepModel* model, QWidget* parent) : Tab(parent), model_(mod
                            tr("The values drawn are those of the sweep table."));
     PutSideBySide(this, leftWidget, table_, chart_, 0, {320, 520, 480});
 
-    connect(model_, &SweepModel::evaluated, this, &SweepTab::ShowModel);
-    ShowModel();
+    connect(model_, &SweepModel::inputsChanged, this, &SweepTab::ShowInputs);
+    connect(model_, &SweepModel::evaluated, this, &SweepTab::ShowAnswer);
+    connect(model_, &SweepModel::computingChanged, computing_, &QWidget::setVisible);
+    ShowInputs();
+    ShowAnswer();
+    computing_->setVisible(model_->Computing());
 }
 
-void SweepTab::ShowModel() {
+void SweepTab::ShowInputs() {
     const engine::SweepSection& section = model_->Section();
     unknown_->setCurrentIndex(engine::Index(section.unknown));
     std::array<bool, engine::kQuantityCount> varied{};
@@ -211,20 +247,11 @@ void SweepTab::ShowModel() {
         }
         axisValues_[axis]->setEnabled(on);
     }
-    const engine::SweepTable& table = model_->Table();
-    // A varied value at fault is marked where its text is typed.
-    for (int axis = 0; axis < 2; ++axis) {
-        const bool named = axis < static_cast<int>(section.vary.size()) &&
-                           table.field == section.vary[axis].quantity;
-        MarkField(axisValues_[axis], named ? QString::fromStdString(table.error) : QString());
-    }
     for (const Quantity q : engine::kAllQuantities) {
         const int i = engine::Index(q);
         const bool given = q != section.unknown && !varied[i];
         ShowText(fixed_[i], QString::fromStdString(section.values[i]));
         fixed_[i]->setEnabled(given);
-        MarkField(fixed_[i],
-                  given && table.field == q ? QString::fromStdString(table.error) : QString());
         const engine::Unit unit = engine::DefaultUnit(engine::Info(q).kind, model_->Units());
         const QString suffix = QString(" (%1)").arg(
             unit == engine::Unit::none ? KConventionName(model_->Settings())
@@ -238,16 +265,36 @@ void SweepTab::ShowModel() {
     pairing_->setEnabled(section.vary.size() > 1);
     wide_->setChecked(section.wide);
     wide_->setEnabled(section.vary.size() > 1 && !section.paired);
+}
+
+void SweepTab::ShowAnswer() {
+    const engine::SweepSection& section = model_->Section();
+    const engine::SweepTable& table = model_->Table();
+    // A varied value at fault is marked where its text is typed.
+    for (int axis = 0; axis < 2; ++axis) {
+        const bool named = axis < static_cast<int>(section.vary.size()) &&
+                           table.field == section.vary[axis].quantity;
+        MarkField(axisValues_[axis], named ? QString::fromStdString(table.error) : QString());
+    }
+    for (const Quantity q : engine::kAllQuantities) {
+        const bool given =
+            q != section.unknown &&
+            std::none_of(section.vary.begin(), section.vary.end(),
+                         [q](const engine::SweepAxis& a) { return a.quantity == q; });
+        MarkField(fixed_[engine::Index(q)],
+                  given && table.field == q ? QString::fromStdString(table.error) : QString());
+    }
     status_->setText(table.error.empty() ? tr("%n row(s)", nullptr, model_->rowCount())
                                          : QString::fromStdString(table.error));
     ShowWarnings(warnings_, QString::fromStdString(table.tally.WarningSummary()));
-
     chart_->Show(model_->Chart());
 }
 
 QString SweepTab::ExportFilters() const { return TableOrChartFilters(); }
 
 QString SweepTab::Export(const QString& path) {
+    if (model_->Computing())
+        return tr("the sweep is still being worked out: export it once it shows");
     return ExportTableOrChart(model_->Table().error, *model_, *chart_, path);
 }
 

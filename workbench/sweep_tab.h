@@ -22,6 +22,7 @@ class QTableView;
 namespace demarre::workbench {
 
 class ChartPanel;
+class Recompute;
 
 // The sweep's table; its setters edit the study, and every change to the
 // study (the Solve tab's units and exponents included) re-evaluates it.
@@ -31,13 +32,19 @@ public:
     // A window shows a table, not a data set: bigger grids are for the
     // command line.
     static constexpr std::int64_t kMaxPoints = 20000;
+    // Up to this many points the table is worked out at once, on the
+    // interface thread (about a hundredth of a second); a bigger grid off it
+    // (Recompute).
+    static constexpr std::int64_t kForegroundPoints = 2000;
 
     explicit SweepModel(Document* document, QObject* parent = nullptr);
 
     const engine::SweepSection& Section() const { return document_->Scenario().sweep; }
+    // The table and chart shown: of the latest inputs unless Computing().
     const engine::SweepTable& Table() const { return table_; }
     // The chart `demarre-cli sweep --plot` draws for the same values.
     const plot::ChartData& Chart() const { return chart_; }
+    bool Computing() const;
     engine::UnitSystem Units() const { return document_->Scenario().settings.units; }
     const engine::SettingsSection& Settings() const { return document_->Scenario().settings; }
 
@@ -50,18 +57,29 @@ public:
     void SetPaired(bool paired);
 
 signals:
-    void evaluated();
+    void inputsChanged();  // the section or the settings changed
+    void evaluated();      // the table and chart of the latest inputs show
+    void computingChanged(bool computing);
 
 private:
+    struct Answer {
+        engine::SweepTable table;
+        std::string csv;
+        Records records;  // the CSV taken apart
+        plot::ChartData chart;
+    };
+    static Answer Work(const engine::SweepSection& sweep, const engine::SettingsSection& settings);
     void Evaluate();
+    void Take(Answer answer);
 
     Document* document_;
+    Recompute* recompute_;
     engine::SweepTable table_;
     plot::ChartData chart_;
-    // The inputs of the table shown: an edit elsewhere (a keystroke on the
-    // Solve tab) does not work it out again.
-    std::optional<engine::SweepSection> shownSection_;
-    engine::SettingsSection shownSettings_;
+    // The inputs of the latest table asked for: an edit elsewhere (a
+    // keystroke on the Solve tab) does not work it out again.
+    std::optional<engine::SweepSection> askedSection_;
+    engine::SettingsSection askedSettings_;
     // The second axis's last entry, brought back when it is switched on
     // again, and the settings it was typed under (the units may change meanwhile).
     engine::SweepAxis secondAxis_ = {engine::Quantity::angle, "0,30,45"};
@@ -78,7 +96,8 @@ public:
     QAbstractItemView* Table() const override;
 
 private:
-    void ShowModel();
+    void ShowInputs();
+    void ShowAnswer();
 
     SweepModel* model_;
     QComboBox* unknown_;
@@ -89,6 +108,7 @@ private:
     QComboBox* pairing_;
     QCheckBox* wide_;
     QLabel* status_;
+    QLabel* computing_;
     QLabel* warnings_;
     QTableView* table_;
     ChartPanel* chart_;

@@ -30,6 +30,15 @@ QLabel* NewWarningStrip(const QString& objectName, const QString& accessibleName
     return strip;
 }
 
+QLabel* NewComputingLabel(const QString& objectName, const QString& accessibleName) {
+    auto* label = new QLabel(Tab::tr("Computing…"));
+    label->setObjectName(objectName);
+    label->setAccessibleName(accessibleName);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    label->hide();
+    return label;
+}
+
 void ShowWarnings(QLabel* strip, const QString& text) {
     strip->setText(text);
     strip->setVisible(!text.isEmpty());

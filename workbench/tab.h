@@ -57,6 +57,10 @@ void PutSideBySide(QWidget* tab, QWidget* controls, QWidget* table, QWidget* cha
 QLabel* NewWarningStrip(const QString& objectName, const QString& accessibleName);
 void ShowWarnings(QLabel* strip, const QString& text);
 
+// "Computing…", shown beside a tab's controls while its table is worked out
+// off the interface thread; until then the table and chart are the last ones.
+QLabel* NewComputingLabel(const QString& objectName, const QString& accessibleName);
+
 // "metric K" or "imperial K": how a K shown in a tab names the convention
 // it is read in under `settings`, as chart titles name it.
 QString KConventionName(const engine::SettingsSection& settings);

@@ -5,19 +5,15 @@
 #include <cstring>
 
 namespace demarre::engine {
-namespace {
 
-// The bytes that end or change a plain cell.
-constexpr auto kSpecial = [] {
-    std::array<bool, 256> special{};
-    for (const unsigned char ch : {',', '\n', '\r', '"'}) special[ch] = true;
-    return special;
-}();
-
-}  // namespace
-
-CsvReader::CsvReader(ByteSource& source, std::size_t blockSize, bool fileStart)
-    : source_(source), buffer_(blockSize < 16 ? 16 : blockSize), started_(!fileStart) {}
+CsvReader::CsvReader(ByteSource& source, std::size_t blockSize, bool fileStart, char delimiter)
+    : source_(source),
+      delimiter_(delimiter),
+      buffer_(blockSize < 16 ? 16 : blockSize),
+      started_(!fileStart) {
+    for (const char ch : {delimiter, '\n', '\r', '"'})
+        special_[static_cast<unsigned char>(ch)] = true;
+}
 
 CsvReader::Result CsvReader::Fail(long line, std::string text) {
     failed_ = true;
@@ -109,7 +105,7 @@ CsvReader::Scan CsvReader::ScanRecord() {
                 break;
             }
             if (p != end && *p == '\r' && p + 1 == end && !atEnd_) return Scan::NeedMore;
-            if (p != end && *p != ',' && *p != '\n' && *p != '\r') {
+            if (p != end && *p != delimiter_ && *p != '\n' && *p != '\r') {
                 faultLine_ = nextLine_ + scanLines_;
                 error_ = "text after the closing quote of a cell";
                 return Scan::Fault;
@@ -117,7 +113,7 @@ CsvReader::Scan CsvReader::ScanRecord() {
         } else {
             const char* from = p;
             for (;;) {
-                while (p != end && !kSpecial[static_cast<unsigned char>(*p)]) ++p;
+                while (p != end && !special_[static_cast<unsigned char>(*p)]) ++p;
                 if (p != end && *p == '"') {
                     scanPlain_ = false;  // a stray quote is cell text
                     ++p;
@@ -139,7 +135,7 @@ CsvReader::Scan CsvReader::ScanRecord() {
             start_ = end_;
             return Scan::Done;
         }
-        if (*p == ',') {
+        if (*p == delimiter_) {
             ++p;
             continue;
         }

@@ -3,6 +3,8 @@
 // by commas, a cell either plain or wrapped in double quotes with "" for a
 // quote inside (a quoted cell may hold commas and line breaks). It keeps one
 // block of the input and the record being read, never the whole file.
+// Another delimiter reads the same way: a tab reads the text a spreadsheet
+// puts on the clipboard, which quotes a cell holding a tab or a line break.
 //
 // Leniencies: a lone LF ends a record like CRLF, and so does a lone CR outside
 // quotes (old Mac files, as spreadsheets read them); a quote inside a plain
@@ -11,6 +13,7 @@
 // record longer than kMaxRecordBytes (a quote left open would otherwise pull
 // the rest of the file into memory).
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -25,9 +28,10 @@ public:
     static constexpr std::size_t kMaxRecordBytes = std::size_t{16} << 20;
 
     // `fileStart` false: the bytes continue a file after its first record,
-    // so a byte order mark at their start is cell text.
+    // so a byte order mark at their start is cell text. `delimiter` separates
+    // the cells: any byte but a double quote, CR or LF.
     explicit CsvReader(ByteSource& source, std::size_t blockSize = std::size_t{1} << 16,
-                       bool fileStart = true);
+                       bool fileStart = true, char delimiter = ',');
 
     enum class Result { Record, End, Error };
 
@@ -49,7 +53,7 @@ public:
     // the input).
     std::string_view LineEnd() const { return lineEnd_; }
     // True when the last record had no quotes in its cells: its
-    // cells then lie in the input one after the other, a comma between each,
+    // cells then lie in the input one after the other, a delimiter between each,
     // and each needs no quotes when written again.
     bool Plain() const { return plain_; }
     // The last record's bytes as they lie in the input, its line end included:
@@ -77,6 +81,9 @@ private:
     Result Fail(long line, std::string text);
 
     ByteSource& source_;
+    char delimiter_;
+    // The bytes that end or change a plain cell: the delimiter, CR, LF and the quote.
+    std::array<bool, 256> special_{};
     std::vector<char> buffer_;
     // Where the last record read began.
     std::size_t recordStart_ = 0;

@@ -44,6 +44,16 @@ struct CatalogueOptions {
     // More shells are refused as soon as they are read: the comparison is
     // held in memory, its cells capped (kMaxCompareCells).
     std::size_t maxShells = kMaxCompareCells;
+    // What separates the cells: a tab reads rows pasted from a spreadsheet.
+    char delimiter = ',';
+    // Pasted rows may come without their header. The first row is then the
+    // header only when a cell of it names a column read here (`name`, a
+    // quantity's, `k_convention`, an exponent's); otherwise it is a shell,
+    // and the columns are the Compare tab's: name, diameter, weight, kfactor.
+    bool headerOptional = false;
+    // A value in the default unit of `units` is written bare ("57", not
+    // "57 mm"), as it would have been typed into a study in those units.
+    bool bareInUnits = false;
 };
 
 // An exponent the catalogue sets, and the first line that set it.
@@ -74,5 +84,30 @@ std::string ReadShellCatalogue(ByteSource& source, const std::string& name,
 // (an option), otherwise why not, naming the column and its line.
 std::string MergeCatalogueExponents(const ShellCatalogue& catalogue,
                                     const std::array<bool, 4>& fixed, Exponents& exponents);
+
+// A study's own catalogue: the workbench's Compare tab imports, pastes and
+// exports its shells through these two.
+//
+// ReadStudyShells reads shells for `compare` under `settings`: a catalogue
+// file, or with `pasted` rows a spreadsheet put on the clipboard
+// (tab-separated, with or without their header). An empty cell or a missing
+// column takes the common value where the study has one, a value in the
+// study's units is written bare, and exponents the catalogue sets must be the
+// study's. Empty when read, with the shells in `shells`; otherwise why not,
+// as ReadShellCatalogue says it, and `shells` untouched.
+std::string ReadStudyShells(ByteSource& source, const std::string& name,
+                            const CompareSection& compare, const SettingsSection& settings,
+                            bool pasted, std::vector<Shell>& shells);
+
+// WriteStudyShells writes `shells` as a catalogue that ReadStudyShells reads
+// back as the same shells: `name`, the diameter and weight under the suffixes
+// of the study's units (`diameter_mm`, `weight_kg`), `kfactor`, then
+// `k_convention` and the exponents, so that no K is read under another
+// convention or other exponents. Each field is written as it is held: empty
+// (it takes the common value), a number in its column's unit, or a number with
+// a unit of its own ("3 in"). Empty when written to `csv`; otherwise why not,
+// naming the shell and the field that is not a usable value.
+std::string WriteStudyShells(const std::vector<Shell>& shells, const SettingsSection& settings,
+                             std::string& csv);
 
 }  // namespace demarre::engine

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -22,6 +23,7 @@
 #include "workbench/csv_table_model.h"
 #include "workbench/fit_tab.h"
 #include "workbench/main_window.h"
+#include "workbench/recompute.h"
 #include "workbench/tab.h"
 
 namespace demarre::testing {
@@ -107,6 +109,21 @@ public:
     bool FitSettled(int milliseconds = 30000) const {
         const auto* tab = window->findChild<workbench::FitTab*>();
         return QTest::qWaitFor([tab] { return !tab->Reading(); }, milliseconds);
+    }
+    // Waits until every tab is idle: no table is being worked out off the
+    // interface thread or waits to be, a stale one included, each shows the
+    // newest, and the Fit tab reads nothing. False when that takes longer
+    // than `timeout` ms.
+    bool WaitUntilIdle(int timeout = 60000) const {
+        const auto* fit = window->findChild<workbench::FitTab*>();
+        return QTest::qWaitFor(
+            [this, fit] {
+                const auto all = window->findChildren<workbench::Recompute*>();
+                return !fit->Reading() &&
+                       std::all_of(all.begin(), all.end(),
+                                   [](const workbench::Recompute* r) { return r->Idle(); });
+            },
+            timeout);
     }
 
     std::unique_ptr<workbench::MainWindow> window;

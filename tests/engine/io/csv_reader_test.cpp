@@ -29,9 +29,10 @@ struct Reading {
 
 // Reads all of `text`, handed over `chunk` bytes at a time into a reader
 // whose block starts at `block` bytes.
-Reading ReadAll(const std::string& text, std::size_t chunk, std::size_t block) {
+Reading ReadAll(const std::string& text, std::size_t chunk, std::size_t block,
+                char delimiter = ',') {
     MemorySource source(text, chunk);
-    CsvReader reader(source, block);
+    CsvReader reader(source, block, true, delimiter);
     Reading reading;
     for (;;) {
         const CsvReader::Result result = reader.Next();
@@ -143,6 +144,21 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr,
                    0}),
     [](const auto& info) { return info.param.name; });
+
+// Tab-separated text, as a spreadsheet copies cells: a comma is cell text,
+// a quoted cell holds tabs and line breaks, and the faults are the same.
+TEST(CsvReader, ReadsTabSeparatedTextTheSameWay) {
+    const std::string text = "name\tdiameter\r\n\"A\tB\"\t57\r\nx,y\t\"two\nlines\"\n\t\n";
+    const Records records = {{"name", "diameter"}, {"A\tB", "57"}, {"x,y", "two\nlines"}, {"", ""}};
+    for (std::size_t chunk = 1; chunk <= text.size(); ++chunk) {
+        const Reading reading = ReadAll(text, chunk, 16, '\t');
+        ASSERT_EQ(reading.records, records) << "chunk " << chunk;
+        ASSERT_EQ(reading.lines, (std::vector<long>{1, 2, 3, 5})) << "chunk " << chunk;
+    }
+    const Reading fault = ReadAll("a\n\"b\" \tc\n", 1 << 16, 1 << 16, '\t');
+    EXPECT_EQ(fault.fault, "text after the closing quote of a cell");
+    EXPECT_EQ(fault.faultLine, 2);
+}
 
 // A cell far longer than a block, arriving a pipe's worth at a time.
 TEST(CsvReader, LongCellGrowsTheBlock) {

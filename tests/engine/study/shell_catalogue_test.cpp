@@ -127,5 +127,104 @@ TEST(ShellCatalogue, ExponentsJoinTheGivenOnesOnlyWhereTheyAgree) {
               "weight_exponent 0.55 (line 3) differs from the 0.5 given");
 }
 
+// A study's shells written as a catalogue and read back: the same shells,
+// under either units and either K convention: bare values, values in a unit
+// of their own (the other system's), blank ones and names that need quotes.
+TEST(StudyShells, WrittenAndReadBackAreTheSameShells) {
+    CompareSection compare;  // its common values take the blank fields
+    for (const UnitSystem units : {UnitSystem::metric, UnitSystem::imperial})
+        for (const std::optional<UnitSystem> k :
+             {std::optional<UnitSystem>{}, std::optional{UnitSystem::imperial}}) {
+            const bool metric = units == UnitSystem::metric;
+            const std::vector<Shell> shells = {
+                {"57 mm AP", "57", "3.14", "2400"},
+                {"B, \"capped\"", metric ? "3 in" : "75 mm", "", "1650.25"},
+                {"", "", metric ? "15 lb" : "6.8 kg", ""}};
+            SettingsSection settings;
+            settings.units = units;
+            settings.kConvention = k;
+            settings.exponents.weight = "0.55";
+            std::string csv;
+            ASSERT_EQ(WriteStudyShells(shells, settings, csv), "");
+            const std::string suffixes =
+                units == UnitSystem::metric ? "diameter_mm,weight_kg" : "diameter_in,weight_lb";
+            EXPECT_EQ(csv.substr(0, csv.find('\n')),
+                      "name," + suffixes +
+                          ",kfactor,k_convention,diameter_exponent,thickness_exponent,"
+                          "weight_exponent,obliquity_exponent");
+            MemorySource source(csv);
+            std::vector<Shell> back;
+            ASSERT_EQ(ReadStudyShells(source, "shells.csv", compare, settings, false, back), "")
+                << csv;
+            EXPECT_EQ(back, shells) << csv;
+        }
+}
+
+TEST(StudyShells, PastedRowsComeWithOrWithoutTheirHeader) {
+    CompareSection compare;
+    SettingsSection metric, imperial;
+    imperial.units = UnitSystem::imperial;
+    struct Case {
+        const char* text;
+        const SettingsSection& settings;
+        std::vector<Shell> shells;
+    } const cases[] = {
+        // Without a header, the table's columns in its order; a short row's
+        // missing cells, like empty ones, take the common values.
+        {"A\t57\t3.14\t2400\r\nB\t3 in\t\t1650\r\nC\t75\r\n",
+         metric,
+         {{"A", "57", "3.14", "2400"}, {"B", "3 in", "", "1650"}, {"C", "75", "", ""}}},
+        // With one, by name in any order; values in the study's units are bare.
+        {"Weight_lb\tname\tdiameter_in\tkfactor\n15\t\"X\tY\"\t3\t1500\n",
+         imperial,
+         {{"X\tY", "3", "15", "1500"}}},
+        {"Weight_lb\tname\tdiameter_in\tkfactor\n15\tX\t3\t1500\n",
+         metric,
+         {{"X", "3 in", "15 lb", "1500"}}},
+    };
+    for (const Case& c : cases) {
+        MemorySource source(c.text);
+        std::vector<Shell> shells;
+        ASSERT_EQ(ReadStudyShells(source, "pasted", compare, c.settings, true, shells), "")
+            << c.text;
+        EXPECT_EQ(shells, c.shells) << c.text;
+    }
+}
+
+TEST(StudyShells, RefusesWhatCannotBeReadOrWrittenAndChangesNothing) {
+    CompareSection compare;
+    compare.kfactor = "";  // no common K: a shell needs its own
+    const SettingsSection settings;
+    struct Case {
+        const char* text;
+        bool pasted;
+        const char* error;
+    } const cases[] = {
+        {"A\t57\t3.14\t2400\t900\n", true,
+         "pasted: line 1: 5 cells, but rows without a header have 4 (name, diameter, weight, "
+         "kfactor)"},
+        {"A\t57\t3.14\n", true,
+         "pasted: line 1, column kfactor: shell 'A' has no kfactor, and no kfactor is given for "
+         "every shell"},
+        {"name,diameter,weight,kfactor,weight_exponent\nA,57,3.14,2400,0.6\n", false,
+         "pasted: weight_exponent 0.6 (line 2) differs from the 0.5 given by the study"},
+        {"name,diameter,weight,kfactor\nA,57,3.14,2400\nB,57,heavy,2400\n", false,
+         "pasted: line 3, column weight: 'heavy' is not a number"},
+    };
+    for (const Case& c : cases) {
+        MemorySource source(c.text);
+        std::vector<Shell> shells = {{"kept", "", "", "2400"}};
+        EXPECT_EQ(ReadStudyShells(source, "pasted", compare, settings, c.pasted, shells), c.error);
+        EXPECT_EQ(shells, (std::vector<Shell>{{"kept", "", "", "2400"}}));
+    }
+    std::string csv = "kept";
+    EXPECT_EQ(
+        WriteStudyShells({{"A", "57", "3.14", "2400"}, {"", "57", "0 kg", "2400"}}, settings, csv),
+        "shell 2, weight: weight must be positive and finite (got 0 kg)");
+    EXPECT_EQ(WriteStudyShells({{"A", "57 yd", "3.14", "2400"}}, settings, csv),
+              "shell 'A', diameter: unknown unit 'yd'");
+    EXPECT_EQ(csv, "kept");
+}
+
 }  // namespace
 }  // namespace demarre::engine
