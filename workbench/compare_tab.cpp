@@ -77,14 +77,14 @@ std::int64_t ValueCount(const engine::CompareSection& compare, engine::UnitSyste
 
 }  // namespace
 
-ShellsModel::ShellsModel(Document* document, QObject* parent)
-    : QAbstractTableModel(parent), document_(document) {
-    connect(document_, &Document::replaced, this, [this] {
+ShellsModel::ShellsModel(OpenStudy* study, QObject* parent)
+    : QAbstractTableModel(parent), study_(study) {
+    connect(study_, &OpenStudy::replaced, this, [this] {
         beginResetModel();
         endResetModel();
     });
     // A common value shows in the blank fields.
-    connect(document_, &Document::edited, this, [this] {
+    connect(study_, &OpenStudy::edited, this, [this] {
         if (rowCount() > 0) emit dataChanged(index(0, kDiameter), index(rowCount() - 1, kKFactor));
     });
 }
@@ -101,7 +101,7 @@ QVariant ShellsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     engine::Shell shell = Shells()[static_cast<std::size_t>(index.row())];
     const std::string& text = *Field(shell, index.column());
-    const engine::CompareSection& compare = document_->Scenario().compare;
+    const engine::CompareSection& compare = study_->Study().compare;
     const std::string& common = index.column() == kDiameter ? compare.diameter
                                 : index.column() == kWeight ? compare.weight
                                                             : compare.kfactor;
@@ -128,7 +128,7 @@ bool ShellsModel::setData(const QModelIndex& index, const QVariant& value, int r
     const std::string text = value.toString().trimmed().toStdString();
     if (field == text) return true;
     field = text;
-    document_->Changed();
+    study_->Changed();
     emit dataChanged(index, index);
     return true;
 }
@@ -141,7 +141,7 @@ Qt::ItemFlags ShellsModel::flags(const QModelIndex& index) const {
 QVariant ShellsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Vertical) return section + 1;
-    const engine::UnitSystem units = document_->Scenario().settings.units;
+    const engine::UnitSystem units = study_->Study().settings.units;
     switch (section) {
         case kName:
             return tr("Name");
@@ -150,7 +150,7 @@ QVariant ShellsModel::headerData(int section, Qt::Orientation orientation, int r
         case kWeight:
             return tr("Weight (%1)").arg(Symbol(Quantity::weight, units));
         default:
-            return tr("K factor (%1)").arg(KConventionName(document_->Scenario().settings));
+            return tr("K factor (%1)").arg(KConventionName(study_->Study().settings));
     }
 }
 
@@ -159,7 +159,7 @@ int ShellsModel::Add() {
     beginInsertRows({}, row, row);
     Shells().push_back({tr("Shell %1").arg(row + 1).toStdString(), "", "", ""});
     endInsertRows();
-    document_->Changed();
+    study_->Changed();
     return row;
 }
 
@@ -170,7 +170,7 @@ int ShellsModel::Duplicate(int row) {
     copy.name += tr(" (copy)").toStdString();
     Shells().insert(Shells().begin() + row + 1, copy);
     endInsertRows();
-    document_->Changed();
+    study_->Changed();
     return row + 1;
 }
 
@@ -179,7 +179,7 @@ int ShellsModel::Remove(int row) {
     beginRemoveRows({}, row, row);
     Shells().erase(Shells().begin() + row);
     endRemoveRows();
-    document_->Changed();
+    study_->Changed();
     return std::min(row, rowCount() - 1);
 }
 
@@ -190,7 +190,7 @@ int ShellsModel::Move(int row, int by) {
     beginMoveRows({}, row, row, {}, by > 0 ? to + 1 : to);
     std::swap(Shells()[static_cast<std::size_t>(row)], Shells()[static_cast<std::size_t>(to)]);
     endMoveRows();
-    document_->Changed();
+    study_->Changed();
     return to;
 }
 
@@ -203,14 +203,14 @@ QString ShellsModel::Import(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) return file.errorString();
     FileSource source(file);
     std::vector<engine::Shell> shells;
-    const engine::Scenario& s = document_->Scenario();
+    const engine::Study& s = study_->Study();
     const std::string error = engine::ReadStudyShells(source, info.fileName().toStdString(),
                                                       s.compare, s.settings, false, shells);
     if (!error.empty()) return QString::fromStdString(error);
     beginResetModel();
     Shells() = std::move(shells);
     endResetModel();
-    document_->Changed();
+    study_->Changed();
     return {};
 }
 
@@ -219,7 +219,7 @@ QString ShellsModel::Paste(const QString& text) {
     const QByteArray bytes = text.toUtf8();
     engine::MemorySource source(std::string_view(bytes.constData(), bytes.size()));
     std::vector<engine::Shell> shells;
-    const engine::Scenario& s = document_->Scenario();
+    const engine::Study& s = study_->Study();
     const std::string error = engine::ReadStudyShells(source, tr("the pasted rows").toStdString(),
                                                       s.compare, s.settings, true, shells);
     if (!error.empty()) return QString::fromStdString(error);
@@ -227,40 +227,39 @@ QString ShellsModel::Paste(const QString& text) {
     beginInsertRows({}, first, first + static_cast<int>(shells.size()) - 1);
     Shells().insert(Shells().end(), shells.begin(), shells.end());
     endInsertRows();
-    document_->Changed();
+    study_->Changed();
     return {};
 }
 
 QString ShellsModel::Export(const QString& path) const {
     std::string csv;
-    const std::string error =
-        engine::WriteStudyShells(Shells(), document_->Scenario().settings, csv);
+    const std::string error = engine::WriteStudyShells(Shells(), study_->Study().settings, csv);
     if (!error.empty()) return QString::fromStdString(error);
     return WriteText(path, csv);
 }
 
-CompareModel::CompareModel(Document* document, QObject* parent)
-    : CsvTableModel(parent), document_(document), recompute_(new Recompute(this)) {
+CompareModel::CompareModel(OpenStudy* study, QObject* parent)
+    : CsvTableModel(parent), study_(study), recompute_(new Recompute(this)) {
     connect(recompute_, &Recompute::pendingChanged, this, &CompareModel::computingChanged);
-    connect(document_, &Document::edited, this, &CompareModel::Evaluate);
-    connect(document_, &Document::replaced, this, &CompareModel::Evaluate);
+    connect(study_, &OpenStudy::edited, this, &CompareModel::Evaluate);
+    connect(study_, &OpenStudy::replaced, this, &CompareModel::Evaluate);
     Evaluate();
 }
 
 bool CompareModel::Computing() const { return recompute_->Pending(); }
 
 void CompareModel::SetCommon(Quantity which, const QString& text) {
-    engine::CompareSection& c = document_->Edit().compare;
+    engine::CompareSection& c = study_->Edit().compare;
     std::string& field = which == Quantity::diameter ? c.diameter
                          : which == Quantity::weight ? c.weight
                                                      : c.kfactor;
     if (field == text.toStdString()) return;
     field = text.toStdString();
-    document_->Changed();
+    study_->Changed();
 }
 
 void CompareModel::SetVaried(Quantity varied) {
-    engine::CompareSection& c = document_->Edit().compare;
+    engine::CompareSection& c = study_->Edit().compare;
     if (c.varied == varied) return;
     c.varied = varied;
     // The conditions swap roles; fresh ones suit the new quantity.
@@ -269,19 +268,19 @@ void CompareModel::SetVaried(Quantity varied) {
     c.values = strike ? "500:1000:50" : "0:60:5";
     if (Units() == engine::UnitSystem::imperial) c.fixed = strike ? "0" : "2600";
     if (Units() == engine::UnitSystem::imperial && strike) c.values = "1600:3300:100";
-    document_->Changed();
+    study_->Changed();
 }
 
 void CompareModel::SetFixed(const QString& text) {
     if (Section().fixed == text.toStdString()) return;
-    document_->Edit().compare.fixed = text.toStdString();
-    document_->Changed();
+    study_->Edit().compare.fixed = text.toStdString();
+    study_->Changed();
 }
 
 void CompareModel::SetValues(const QString& text) {
     if (Section().values == text.toStdString()) return;
-    document_->Edit().compare.values = text.toStdString();
-    document_->Changed();
+    study_->Edit().compare.values = text.toStdString();
+    study_->Changed();
 }
 
 CompareModel::Answer CompareModel::Work(const engine::CompareSection& compare,
@@ -297,7 +296,7 @@ CompareModel::Answer CompareModel::Work(const engine::CompareSection& compare,
 }
 
 void CompareModel::Evaluate() {
-    const engine::Scenario& s = document_->Scenario();
+    const engine::Study& s = study_->Study();
     if (askedSection_ == s.compare && askedSettings_ == s.settings) return;
     askedSection_ = s.compare;
     askedSettings_ = s.settings;

@@ -16,7 +16,7 @@
 #include "engine/study/shell_catalogue.h"
 #include "engine/study/study.h"
 #include "workbench/csv_table_model.h"
-#include "workbench/document.h"
+#include "workbench/open_study.h"
 #include "workbench/tab.h"
 
 class QComboBox;
@@ -36,7 +36,7 @@ class ShellsModel : public QAbstractTableModel {
 public:
     enum Column { kName, kDiameter, kWeight, kKFactor, kColumnCount };
 
-    explicit ShellsModel(Document* document, QObject* parent = nullptr);
+    explicit ShellsModel(OpenStudy* study, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -61,12 +61,10 @@ public:
     QString Export(const QString& path) const;
 
 private:
-    std::vector<engine::Shell>& Shells() { return document_->Edit().compare.shells; }
-    const std::vector<engine::Shell>& Shells() const {
-        return document_->Scenario().compare.shells;
-    }
+    std::vector<engine::Shell>& Shells() { return study_->Edit().compare.shells; }
+    const std::vector<engine::Shell>& Shells() const { return study_->Study().compare.shells; }
 
-    Document* document_;
+    OpenStudy* study_;
 };
 
 // The comparison: its table, and the setters of the common conditions.
@@ -78,15 +76,15 @@ public:
     // once, on the interface thread: about a hundredth of a second.
     static constexpr std::int64_t kForegroundCells = 5000;
 
-    explicit CompareModel(Document* document, QObject* parent = nullptr);
+    explicit CompareModel(OpenStudy* study, QObject* parent = nullptr);
 
-    const engine::CompareSection& Section() const { return document_->Scenario().compare; }
+    const engine::CompareSection& Section() const { return study_->Study().compare; }
     // The table and chart shown: of the latest inputs unless Computing().
     const engine::CompareTable& Table() const { return table_; }
     const plot::ChartData& Chart() const { return chart_; }
     bool Computing() const;
-    engine::UnitSystem Units() const { return document_->Scenario().settings.units; }
-    const engine::SettingsSection& Settings() const { return document_->Scenario().settings; }
+    engine::UnitSystem Units() const { return study_->Study().settings.units; }
+    const engine::SettingsSection& Settings() const { return study_->Study().settings; }
 
     // `which`: diameter, weight or kfactor for the common values.
     void SetCommon(engine::Quantity which, const QString& text);
@@ -111,7 +109,7 @@ private:
     void Evaluate();
     void Take(Answer answer);
 
-    Document* document_;
+    OpenStudy* study_;
     Recompute* recompute_;
     engine::CompareTable table_;
     plot::ChartData chart_;

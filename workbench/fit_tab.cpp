@@ -41,11 +41,10 @@ QString Units(engine::UnitSystem units) {
 
 }  // namespace
 
-FitModel::FitModel(Document* document, QObject* parent)
-    : CsvTableModel(parent), document_(document) {
+FitModel::FitModel(OpenStudy* study, QObject* parent) : CsvTableModel(parent), study_(study) {
     pool_.setMaxThreadCount(1);
-    connect(document_, &Document::edited, this, &FitModel::Evaluate);
-    connect(document_, &Document::replaced, this, [this] {
+    connect(study_, &OpenStudy::edited, this, &FitModel::Evaluate);
+    connect(study_, &OpenStudy::replaced, this, [this] {
         // The same fields in another study may name another file, and a
         // file being opened is the old study's business.
         shown_ = false;
@@ -81,19 +80,19 @@ void FitModel::Cancel() {
 }
 
 void FitModel::SetFree(Exponent which, bool free) {
-    engine::FitSection& fit = document_->Edit().fit;
+    engine::FitSection& fit = study_->Edit().fit;
     bool& flag = which == kDiameter    ? fit.freeDiameter
                  : which == kThickness ? fit.freeThickness
                                        : fit.freeWeight;
     if (flag == free) return;
     flag = free;
-    document_->Changed();
+    study_->Changed();
 }
 
 void FitModel::SetColumnUnits(engine::UnitSystem units) {
     if (Section().columnUnits == units) return;
-    document_->Edit().fit.columnUnits = units;
-    document_->Changed();
+    study_->Edit().fit.columnUnits = units;
+    study_->Changed();
 }
 
 QVariant FitModel::data(const QModelIndex& index, int role) const {
@@ -172,8 +171,8 @@ void FitModel::Finished(std::uint64_t generation, Read read) {
     shownSettings_ = request.settings;
     shown_ = true;
     if (request.opening) {
-        document_->Edit().fit.csv = request.section.csv;
-        document_->Changed();  // already shown: Evaluate finds nothing to do
+        study_->Edit().fit.csv = request.section.csv;
+        study_->Changed();  // already shown: Evaluate finds nothing to do
     }
     Show(std::move(view), std::move(read.residuals));
 }

@@ -20,7 +20,7 @@
 
 #include "engine/study/study.h"
 #include "workbench/csv_table_model.h"
-#include "workbench/document.h"
+#include "workbench/open_study.h"
 #include "workbench/tab.h"
 
 class QCheckBox;
@@ -45,12 +45,12 @@ public:
     // The exponents that may be freed, in the order of the check boxes.
     enum Exponent { kDiameter, kThickness, kWeight };
 
-    explicit FitModel(Document* document, QObject* parent = nullptr);
+    explicit FitModel(OpenStudy* study, QObject* parent = nullptr);
     // Stops a read in progress and waits for it: within one block.
     ~FitModel() override;
 
-    const engine::FitSection& Section() const { return document_->Scenario().fit; }
-    const engine::SettingsSection& Settings() const { return document_->Scenario().settings; }
+    const engine::FitSection& Section() const { return study_->Study().fit; }
+    const engine::SettingsSection& Settings() const { return study_->Study().settings; }
     const engine::FitView& View() const { return view_; }
 
     // Starts reading the file at `path`; when it can be used it becomes the
@@ -96,7 +96,7 @@ private:
     void Finished(std::uint64_t generation, Read read);
     void Show(engine::FitView view, Records residuals);
 
-    Document* document_;
+    OpenStudy* study_;
     QThreadPool pool_;                // one thread: a stopped read ends before the next starts
     std::optional<Request> request_;  // the read in progress
     std::shared_ptr<engine::ReadWatch> watch_;

@@ -1,5 +1,5 @@
 // demarre-workbench: the general solver's window. It takes one optional
-// argument, a scenario to open; Qt's own options are left to Qt.
+// argument, a study to open; Qt's own options are left to Qt.
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -22,7 +22,7 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription("DeMarre Workbench: solve, sweep, compare shells and fit.");
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument("scenario", "A study to open (*.demarre.json).", "[scenario]");
+    parser.addPositionalArgument("study", "A study to open (*.demarre.json).", "[study]");
     parser.process(application);
 
     demarre::workbench::MainWindow window(parser.positionalArguments().value(0));

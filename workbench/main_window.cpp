@@ -30,19 +30,20 @@
 namespace demarre::workbench {
 namespace {
 
-constexpr const char* kLastScenarioKey = "lastScenario";
+// Under its first name, so that the study last open still opens after an update.
+constexpr const char* kLastStudyKey = "lastScenario";
 constexpr const char* kGeometryKey = "geometry";
 constexpr const char* kTableDigitsKey = "tableDigits";
-const QString kScenarioFilter = QObject::tr("DeMarre scenarios (*.demarre.json);;All files (*)");
+const QString kStudyFilter = QObject::tr("DeMarre studies (*.demarre.json);;All files (*)");
 
 }  // namespace
 
 MainWindow::MainWindow(const QString& file, QWidget* parent) : QMainWindow(parent) {
-    solveModel_ = new SolveModel(&document_, this);
+    solveModel_ = new SolveModel(&study_, this);
     tabs_ = new QTabWidget;
     tabs_->setObjectName("tabs");
     tabs_->setAccessibleName("Tabs");
-    // In the order of Scenario::currentTab. Each in a scroll area, so that
+    // In the order of Study::currentTab. Each in a scroll area, so that
     // the window shrinks to fit a small screen (or a large scale factor) and
     // a tab scrolls instead.
     const auto scrolled = [](QWidget* tab) {
@@ -53,13 +54,13 @@ MainWindow::MainWindow(const QString& file, QWidget* parent) : QMainWindow(paren
         area->setFocusPolicy(Qt::NoFocus);  // Tab goes to the tab's controls, not to the area
         return area;
     };
-    auto* sweep = new SweepModel(&document_, this);
-    auto* compare = new CompareModel(&document_, this);
-    auto* fit = new FitModel(&document_, this);
+    auto* sweep = new SweepModel(&study_, this);
+    auto* compare = new CompareModel(&study_, this);
+    auto* fit = new FitModel(&study_, this);
     tables_ = {sweep, compare, fit};
     tabs_->addTab(scrolled(new SolveTab(solveModel_)), tr("&Solve"));
     tabs_->addTab(scrolled(new SweepTab(sweep)), tr("S&weep"));
-    tabs_->addTab(scrolled(new CompareTab(new ShellsModel(&document_, this), compare)),
+    tabs_->addTab(scrolled(new CompareTab(new ShellsModel(&study_, this), compare)),
                   tr("Co&mpare"));
     fitTab_ = new FitTab(fit);
     tabs_->addTab(scrolled(fitTab_), tr("F&it"));
@@ -108,13 +109,13 @@ MainWindow::MainWindow(const QString& file, QWidget* parent) : QMainWindow(paren
     helpMenu->addAction(tr("&About DeMarre Workbench"), this, &MainWindow::ShowAbout);
     qApp->installEventFilter(this);
 
-    connect(&document_, &Document::stateChanged, this, &MainWindow::UpdateTitle);
-    connect(&document_, &Document::replaced, this, [this] {
-        tabs_->setCurrentIndex(std::min(document_.Scenario().currentTab, tabs_->count() - 1));
+    connect(&study_, &OpenStudy::stateChanged, this, &MainWindow::UpdateTitle);
+    connect(&study_, &OpenStudy::replaced, this, [this] {
+        tabs_->setCurrentIndex(std::min(study_.Study().currentTab, tabs_->count() - 1));
     });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         // Which tab shows is kept with the study but is not a change to save.
-        document_.Edit().currentTab = index;
+        study_.Edit().currentTab = index;
         UpdateActions();
     });
     statusBar();
@@ -124,9 +125,9 @@ MainWindow::MainWindow(const QString& file, QWidget* parent) : QMainWindow(paren
     restoreGeometry(settings.value(kGeometryKey).toByteArray());
     if (!file.isEmpty()) {
         Open(file);
-    } else if (const QString last = settings.value(kLastScenarioKey).toString(); !last.isEmpty()) {
+    } else if (const QString last = settings.value(kLastStudyKey).toString(); !last.isEmpty()) {
         // A study moved or broken since is not worth a dialog at start-up.
-        if (const QString error = document_.Load(last); !error.isEmpty())
+        if (const QString error = study_.Load(last); !error.isEmpty())
             statusBar()->showMessage(tr("Could not reopen %1: %2").arg(last, error));
     }
     UpdateTitle();
@@ -134,27 +135,27 @@ MainWindow::MainWindow(const QString& file, QWidget* parent) : QMainWindow(paren
 }
 
 bool MainWindow::Open(const QString& path) {
-    const QString error = document_.Load(path);
+    const QString error = study_.Load(path);
     if (error.isEmpty()) {
-        QSettings().setValue(kLastScenarioKey, QFileInfo(path).absoluteFilePath());
+        QSettings().setValue(kLastStudyKey, QFileInfo(path).absoluteFilePath());
         statusBar()->showMessage(tr("Opened %1").arg(QFileInfo(path).fileName()), 5000);
         return true;
     }
     statusBar()->showMessage(tr("Could not open %1").arg(QFileInfo(path).fileName()));
-    QMessageBox::warning(this, tr("Open scenario"),
+    QMessageBox::warning(this, tr("Open study"),
                          tr("Could not open %1:\n%2\n\nNothing that was open has changed.")
                              .arg(QDir::toNativeSeparators(path), error));
     return false;
 }
 
 bool MainWindow::SaveTo(const QString& path) {
-    const QString error = document_.Save(path);
+    const QString error = study_.Save(path);
     if (error.isEmpty()) {
-        QSettings().setValue(kLastScenarioKey, QFileInfo(path).absoluteFilePath());
+        QSettings().setValue(kLastStudyKey, QFileInfo(path).absoluteFilePath());
         statusBar()->showMessage(tr("Saved %1").arg(QFileInfo(path).fileName()), 5000);
         return true;
     }
-    QMessageBox::warning(this, tr("Save scenario"),
+    QMessageBox::warning(this, tr("Save study"),
                          tr("Could not save %1:\n%2").arg(QDir::toNativeSeparators(path), error));
     return false;
 }
@@ -171,9 +172,9 @@ bool MainWindow::ExportTo(const QString& path) {
     return false;
 }
 
-// The tabs' models read the document. A window still shown is hidden by
+// The tabs' models read the open study. A window still shown is hidden by
 // QWidget's destructor, after the members are gone, and hiding asks the
-// tables for their rows: take the tabs down while the document lives.
+// tables for their rows: take the tabs down while the open study lives.
 MainWindow::~MainWindow() { delete tabs_; }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -210,25 +211,25 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 void MainWindow::NewStudy() {
-    if (MayDiscard()) document_.Reset();
+    if (MayDiscard()) study_.Reset();
 }
 
 void MainWindow::OpenWithDialog() {
     if (!MayDiscard()) return;
     const QString path = QFileDialog::getOpenFileName(
-        this, tr("Open scenario"), QFileInfo(document_.Path()).path(), kScenarioFilter);
+        this, tr("Open study"), QFileInfo(study_.Path()).path(), kStudyFilter);
     if (!path.isEmpty()) Open(path);
 }
 
 bool MainWindow::Save() {
-    if (document_.Path().isEmpty()) return SaveAsWithDialog();
-    return SaveTo(document_.Path());
+    if (study_.Path().isEmpty()) return SaveAsWithDialog();
+    return SaveTo(study_.Path());
 }
 
 bool MainWindow::SaveAsWithDialog() {
     QString path = QFileDialog::getSaveFileName(
-        this, tr("Save scenario"),
-        document_.Path().isEmpty() ? tr("study.demarre.json") : document_.Path(), kScenarioFilter);
+        this, tr("Save study"), study_.Path().isEmpty() ? tr("study.demarre.json") : study_.Path(),
+        kStudyFilter);
     if (path.isEmpty()) return false;
     if (!path.endsWith(".json")) path += ".demarre.json";
     return SaveTo(path);
@@ -331,14 +332,14 @@ void MainWindow::ShowAbout() {
 void MainWindow::UpdateTitle() {
     // "study.demarre.json* — DeMarre Workbench"; an unsaved new study is
     // "Untitled*".
-    const QString mark = document_.IsModified() ? "*" : "";
+    const QString mark = study_.IsModified() ? "*" : "";
     QString title = "DeMarre Workbench";
-    if (!document_.Path().isEmpty())
-        title = QFileInfo(document_.Path()).fileName() + mark + " — " + title;
-    else if (document_.IsModified())
+    if (!study_.Path().isEmpty())
+        title = QFileInfo(study_.Path()).fileName() + mark + " — " + title;
+    else if (study_.IsModified())
         title = tr("Untitled") + mark + " — " + title;
     setWindowTitle(title);
-    setWindowFilePath(document_.Path());
+    setWindowFilePath(study_.Path());
 }
 
 void MainWindow::UpdateActions() {
@@ -347,7 +348,7 @@ void MainWindow::UpdateActions() {
 }
 
 bool MainWindow::MayDiscard() {
-    if (!document_.IsModified()) return true;
+    if (!study_.IsModified()) return true;
     const auto answer = QMessageBox::question(
         this, tr("Unsaved changes"),
         tr("The study has changes that are not saved. Save them first?"),

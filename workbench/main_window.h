@@ -1,12 +1,12 @@
 #pragma once
-// The workbench's main window: the tabs over one Document, the File, Edit
+// The workbench's main window: the tabs over one open study, the File, Edit
 // and Help menus, the title with the file's name and unsaved mark, and the
 // memory of the last study and the window's geometry between runs.
 
 #include <QMainWindow>
 #include <vector>
 
-#include "workbench/document.h"
+#include "workbench/open_study.h"
 
 class QAction;
 class QTabWidget;
@@ -26,7 +26,7 @@ public:
     explicit MainWindow(const QString& file = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    Document* GetDocument() { return &document_; }
+    OpenStudy* GetStudy() { return &study_; }
 
     // The steps behind the menu's actions, without their file dialogs. Each
     // returns whether it succeeded; a failure is shown to the person.
@@ -67,7 +67,7 @@ private:
     bool MayDiscard();
     Tab* CurrentTab() const;
 
-    Document document_;
+    OpenStudy study_;
     SolveModel* solveModel_;
     QTabWidget* tabs_;
     FitTab* fitTab_;

@@ -24,9 +24,9 @@ QString Text(std::string_view text) {
 
 }  // namespace
 
-SolveModel::SolveModel(Document* document, QObject* parent)
-    : QAbstractTableModel(parent), document_(document) {
-    connect(document_, &Document::replaced, this, [this] {
+SolveModel::SolveModel(OpenStudy* study, QObject* parent)
+    : QAbstractTableModel(parent), study_(study) {
+    connect(study_, &OpenStudy::replaced, this, [this] {
         beginResetModel();
         Evaluate();
         endResetModel();
@@ -53,7 +53,7 @@ QStringList SolveModel::UnitSymbols(Quantity q) {
 QVariant SolveModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     const auto q = static_cast<Quantity>(index.row());
-    const engine::SolveRow& row = document_->Scenario().solve.rows[index.row()];
+    const engine::SolveRow& row = study_->Study().solve.rows[index.row()];
     const bool solved = q == Unknown() && !Checking();
     switch (role) {
         case Qt::DisplayRole:
@@ -77,7 +77,7 @@ QVariant SolveModel::data(const QModelIndex& index, int role) const {
 bool SolveModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole) return false;
     const auto q = static_cast<Quantity>(index.row());
-    engine::SolveRow& row = document_->Edit().solve.rows[index.row()];
+    engine::SolveRow& row = study_->Edit().solve.rows[index.row()];
     if (index.column() == kValue) {
         if (q == Unknown() && !Checking()) return false;
         const std::string text = value.toString().toStdString();
@@ -90,8 +90,7 @@ bool SolveModel::setData(const QModelIndex& index, const QVariant& value, int ro
         // The solved row's answer converts by itself; a given value is
         // converted so that it stays the same quantity.
         if (q != Unknown() || Checking())
-            row.text =
-                document_->Conversions().Value(row.text, engine::Info(q).kind, row.unit, *unit);
+            row.text = study_->Conversions().Value(row.text, engine::Info(q).kind, row.unit, *unit);
         row.unit = *unit;
     }
     Edited();
@@ -117,7 +116,7 @@ QVariant SolveModel::headerData(int section, Qt::Orientation orientation, int ro
 
 void SolveModel::SetUnknown(Quantity q) {
     if (q == Unknown() && !Checking()) return;
-    engine::Scenario& s = document_->Edit();
+    engine::Study& s = study_->Edit();
     if (view_.solved)
         s.solve.rows[engine::Index(Unknown())].text = engine::ShortestDecimal(view_.answer);
     s.solve.unknown = q;
@@ -127,7 +126,7 @@ void SolveModel::SetUnknown(Quantity q) {
 
 void SolveModel::SetCheck() {
     if (Checking()) return;
-    engine::Scenario& s = document_->Edit();
+    engine::Study& s = study_->Edit();
     if (view_.solved)
         s.solve.rows[engine::Index(Unknown())].text = engine::ShortestDecimal(view_.answer);
     s.solve.check = true;
@@ -137,18 +136,18 @@ void SolveModel::SetCheck() {
 void SolveModel::SetUnits(engine::UnitSystem system) {
     if (Settings().units == system) return;
     // Every tab's values are converted, so no answer anywhere changes.
-    document_->Edit() = document_->Conversions().Switch(document_->Scenario(), system);
+    study_->Edit() = study_->Conversions().Switch(study_->Study(), system);
     Edited();
 }
 
 void SolveModel::SetKConvention(std::optional<engine::UnitSystem> system) {
     if (Settings().kConvention == system) return;
-    document_->Edit().settings.kConvention = system;
+    study_->Edit().settings.kConvention = system;
     Edited();
 }
 
 void SolveModel::SetExponent(int which, const QString& text) {
-    std::string* exponent = ExponentText(document_->Edit().settings.exponents, which);
+    std::string* exponent = ExponentText(study_->Edit().settings.exponents, which);
     if (*exponent == text.toStdString()) return;
     *exponent = text.toStdString();
     Edited();
@@ -161,18 +160,18 @@ QString SolveModel::Exponent(int which) const {
 
 void SolveModel::SetClassicExponents() {
     if (Settings().exponents == engine::ExponentTexts{}) return;
-    document_->Edit().settings.exponents = {};
+    study_->Edit().settings.exponents = {};
     Edited();
 }
 
 void SolveModel::Evaluate() {
-    const engine::Scenario& s = document_->Scenario();
+    const engine::Study& s = study_->Study();
     view_ = engine::EvaluateSolve(s.solve, s.settings);
 }
 
 void SolveModel::Edited() {
     Evaluate();
-    document_->Changed();
+    study_->Changed();
     emit dataChanged(index(0, 0), index(rowCount() - 1, kColumnCount - 1));
     emit evaluated();
 }

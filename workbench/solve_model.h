@@ -7,7 +7,7 @@
 #include <QStringList>
 
 #include "engine/study/study.h"
-#include "workbench/document.h"
+#include "workbench/open_study.h"
 
 namespace demarre::workbench {
 
@@ -20,7 +20,7 @@ public:
         kErrorRole,                  // QString: why the field cannot be used
     };
 
-    explicit SolveModel(Document* document, QObject* parent = nullptr);
+    explicit SolveModel(OpenStudy* study, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -35,9 +35,9 @@ public:
     // The unit symbols a row offers, in the order of its selector.
     static QStringList UnitSymbols(engine::Quantity q);
 
-    engine::Quantity Unknown() const { return document_->Scenario().solve.unknown; }
+    engine::Quantity Unknown() const { return study_->Study().solve.unknown; }
     // All six values given and checked, nothing solved.
-    bool Checking() const { return document_->Scenario().solve.check; }
+    bool Checking() const { return study_->Study().solve.check; }
     // Makes `q` the unknown; the row solved until now keeps its answer as
     // its value, to full precision.
     void SetUnknown(engine::Quantity q);
@@ -45,7 +45,7 @@ public:
     // kept as its row's value.
     void SetCheck();
 
-    const engine::SettingsSection& Settings() const { return document_->Scenario().settings; }
+    const engine::SettingsSection& Settings() const { return study_->Study().settings; }
     // Switches the study to the system's units: the rows take its units and
     // every value on every tab is converted, so no answer changes.
     void SetUnits(engine::UnitSystem system);
@@ -67,7 +67,7 @@ private:
     void Evaluate();
     void Edited();
 
-    Document* document_;
+    OpenStudy* study_;
     engine::SolveView view_;
 };
 

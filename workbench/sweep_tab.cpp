@@ -35,63 +35,63 @@ void ShowText(QLineEdit* edit, const QString& text) {
 
 }  // namespace
 
-SweepModel::SweepModel(Document* document, QObject* parent)
-    : CsvTableModel(parent), document_(document), recompute_(new Recompute(this)) {
+SweepModel::SweepModel(OpenStudy* study, QObject* parent)
+    : CsvTableModel(parent), study_(study), recompute_(new Recompute(this)) {
     connect(recompute_, &Recompute::pendingChanged, this, &SweepModel::computingChanged);
-    connect(document_, &Document::edited, this, &SweepModel::Evaluate);
-    connect(document_, &Document::replaced, this, &SweepModel::Evaluate);
+    connect(study_, &OpenStudy::edited, this, &SweepModel::Evaluate);
+    connect(study_, &OpenStudy::replaced, this, &SweepModel::Evaluate);
     Evaluate();
 }
 
 void SweepModel::SetUnknown(Quantity q) {
     if (Section().unknown == q) return;
-    document_->Edit().sweep.unknown = q;
-    document_->Changed();
+    study_->Edit().sweep.unknown = q;
+    study_->Changed();
 }
 
 void SweepModel::SetAxis(int axis, Quantity q, const QString& values) {
-    auto& vary = document_->Edit().sweep.vary;
+    auto& vary = study_->Edit().sweep.vary;
     if (axis >= static_cast<int>(vary.size())) return;
     const engine::SweepAxis entry{q, values.toStdString()};
     if (vary[axis] == entry) return;
     vary[axis] = entry;
-    document_->Changed();
+    study_->Changed();
 }
 
 void SweepModel::SetSecondAxis(bool on) {
-    auto& vary = document_->Edit().sweep.vary;
+    auto& vary = study_->Edit().sweep.vary;
     if (on == (vary.size() > 1)) return;
-    const engine::SettingsSection& settings = document_->Scenario().settings;
+    const engine::SettingsSection& settings = study_->Study().settings;
     if (on) {
         engine::SweepAxis axis = secondAxis_;
-        axis.values = document_->Conversions().AxisField(axis.quantity, axis.values,
-                                                         secondAxisSettings_, settings);
+        axis.values = study_->Conversions().AxisField(axis.quantity, axis.values,
+                                                      secondAxisSettings_, settings);
         vary.push_back(axis);
     } else {
         secondAxis_ = vary[1];
         secondAxisSettings_ = settings;
         vary.resize(1);
     }
-    document_->Changed();
+    study_->Changed();
 }
 
 void SweepModel::SetFixed(Quantity q, const QString& text) {
-    std::string& value = document_->Edit().sweep.values[engine::Index(q)];
+    std::string& value = study_->Edit().sweep.values[engine::Index(q)];
     if (value == text.toStdString()) return;
     value = text.toStdString();
-    document_->Changed();
+    study_->Changed();
 }
 
 void SweepModel::SetPaired(bool paired) {
     if (Section().paired == paired) return;
-    document_->Edit().sweep.paired = paired;
-    document_->Changed();
+    study_->Edit().sweep.paired = paired;
+    study_->Changed();
 }
 
 void SweepModel::SetWide(bool wide) {
     if (Section().wide == wide) return;
-    document_->Edit().sweep.wide = wide;
-    document_->Changed();
+    study_->Edit().sweep.wide = wide;
+    study_->Changed();
 }
 
 bool SweepModel::Computing() const { return recompute_->Pending(); }
@@ -111,7 +111,7 @@ SweepModel::Answer SweepModel::Work(const engine::SweepSection& sweep,
 }
 
 void SweepModel::Evaluate() {
-    const engine::Scenario& s = document_->Scenario();
+    const engine::Study& s = study_->Study();
     if (askedSection_ == s.sweep && askedSettings_ == s.settings) return;
     askedSection_ = s.sweep;
     askedSettings_ = s.settings;

@@ -10,7 +10,7 @@
 #include "chart/chart_data.h"
 #include "engine/study/study.h"
 #include "workbench/csv_table_model.h"
-#include "workbench/document.h"
+#include "workbench/open_study.h"
 #include "workbench/tab.h"
 
 class QCheckBox;
@@ -37,16 +37,16 @@ public:
     // (Recompute).
     static constexpr std::int64_t kForegroundPoints = 2000;
 
-    explicit SweepModel(Document* document, QObject* parent = nullptr);
+    explicit SweepModel(OpenStudy* study, QObject* parent = nullptr);
 
-    const engine::SweepSection& Section() const { return document_->Scenario().sweep; }
+    const engine::SweepSection& Section() const { return study_->Study().sweep; }
     // The table and chart shown: of the latest inputs unless Computing().
     const engine::SweepTable& Table() const { return table_; }
     // The chart `demarre-cli sweep --plot` draws for the same values.
     const plot::ChartData& Chart() const { return chart_; }
     bool Computing() const;
-    engine::UnitSystem Units() const { return document_->Scenario().settings.units; }
-    const engine::SettingsSection& Settings() const { return document_->Scenario().settings; }
+    engine::UnitSystem Units() const { return study_->Study().settings.units; }
+    const engine::SettingsSection& Settings() const { return study_->Study().settings; }
 
     void SetUnknown(engine::Quantity q);
     // `axis` 0 or 1; a second axis can be switched off.
@@ -72,7 +72,7 @@ private:
     void Evaluate();
     void Take(Answer answer);
 
-    Document* document_;
+    OpenStudy* study_;
     Recompute* recompute_;
     engine::SweepTable table_;
     plot::ChartData chart_;

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <string>
 
-#include "engine/study/scenario.h"
+#include "engine/study/study_file.h"
 
 class QAbstractItemModel;
 class QLabel;

@@ -346,7 +346,7 @@ void FitTabTest::TheFitSurvivesASaveAndOpenRoundTrip() {
     QCOMPARE(w.Text("csvPath"), File("moved/shots.csv"));
     QVERIFY(w.Find<QCheckBox>("freeDiameter")->isChecked());
     QCOMPARE(Results(w), results);
-    QVERIFY(!w.window->GetDocument()->IsModified());
+    QVERIFY(!w.window->GetStudy()->IsModified());
 }
 
 void FitTabTest::ALargeFileIsReadWhileTheWindowAnswers() {

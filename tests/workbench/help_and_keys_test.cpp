@@ -93,7 +93,7 @@ void HelpAndKeysTest::SaveAsAndExportAnswerTheirKeysEvenInATextField() {
     QString title;
     CancelNextDialog(title);
     w.Press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(title, QString("Save scenario"));
+    QCOMPARE(title, QString("Save study"));
 
     // In a text field Ctrl+E would move the caret to the end of the line.
     w.window->activateWindow();
@@ -113,7 +113,7 @@ void HelpAndKeysTest::AValueSetThroughAccessibilityIsAnsweredAsTypingIs() {
     QCOMPARE(w.Result(), QString("strike 973.836 m/s"));
     SetThroughAccessibility(w.Edit("diameterValue"), "75");
     QCOMPARE(w.Result(), QString("strike 1196.4 m/s"));
-    QVERIFY(w.window->GetDocument()->IsModified());
+    QVERIFY(w.window->GetStudy()->IsModified());
 
     // The other tabs' fields too.
     w.Find<QTabWidget>("tabs")->setCurrentIndex(1);

@@ -1,4 +1,4 @@
-// The study kept: saving and opening scenarios, a bad file refused without
+// The study kept: saving and opening studies, a bad file refused without
 // losing what is open, the title's file name and unsaved mark, the prompt
 // on close, and the last study and geometry coming back on the next start.
 
@@ -107,8 +107,8 @@ void StudyFileTest::ABadFileIsRefusedAndNothingOpenIsLost() {
     QCOMPARE(w.Text("diameterValue"), QString("60"));
     QCOMPARE(w.Result(), result);
     QCOMPARE(w.Title(), title);
-    QVERIFY(w.window->GetDocument()->IsModified());
-    QCOMPARE(w.window->GetDocument()->Path(), good);
+    QVERIFY(w.window->GetStudy()->IsModified());
+    QCOMPARE(w.window->GetStudy()->Path(), good);
 
     SeenBox missing;
     AnswerNextBox(missing);

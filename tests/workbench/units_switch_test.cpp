@@ -154,7 +154,7 @@ void UnitsSwitchTest::EveryTabAnswersTheSameBeforeAndAfterASwitch() {
         QStringList all;
         if (!w.FitSettled()) return QStringList{"the fit was still being read"};
         const auto* solve = w.window->findChild<demarre::workbench::SolveModel*>();
-        const demarre::engine::Unit unit = w.window->GetDocument()->Scenario().solve.rows[5].unit;
+        const demarre::engine::Unit unit = w.window->GetStudy()->Study().solve.rows[5].unit;
         all << w.Result().section(' ', 0, 0)  // the quantity solved
             << QString::number(
                    solve->View().answer * static_cast<double>(demarre::engine::Info(unit).inBase),

@@ -1,30 +1,30 @@
 #pragma once
 // The workbench's layers:
 //
-//   widgets (the tabs) --edit--> models (QAbstractTableModel) --> Document
-//                                  |                               (engine::Scenario)
+//   widgets (the tabs) --edit--> models (QAbstractTableModel) --> OpenStudy
+//                                  |                               (engine::Study)
 //                                  +--(engine::Evaluate*)--> what the tabs show
 //
-// The document holds the study as typed, its file and whether it has unsaved
+// The open study holds the study as typed, its file and whether it has unsaved
 // changes; the models read and edit it and ask the engine what it gives. No
 // widget holds state of its own, so a loaded file shows everywhere at once.
 
 #include <QObject>
 #include <QString>
 
-#include "engine/study/scenario.h"
+#include "engine/study/study_file.h"
 #include "engine/study/unit_switch.h"
 
 namespace demarre::workbench {
 
-class Document : public QObject {
+class OpenStudy : public QObject {
     Q_OBJECT
 public:
-    explicit Document(QObject* parent = nullptr) : QObject(parent) {}
+    explicit OpenStudy(QObject* parent = nullptr) : QObject(parent) {}
 
-    const engine::Scenario& Scenario() const { return scenario_; }
+    const engine::Study& Study() const { return study_; }
     // For the models' edits: call Changed() after each.
-    engine::Scenario& Edit() { return scenario_; }
+    engine::Study& Edit() { return study_; }
     void Changed();
     // Converts values between units for the models, remembering the typed
     // texts so that converting back gives them again.
@@ -36,7 +36,7 @@ public:
     // Replaces the study with the file's; on failure keeps everything as it
     // was and returns why.
     QString Load(const QString& path);
-    // Writes the study to `path` (which becomes the document's file); on
+    // Writes the study to `path` (which becomes the open study's file); on
     // failure returns why.
     QString Save(const QString& path);
     // A fresh study with no file.
@@ -50,7 +50,7 @@ signals:
 private:
     void SetState(const QString& path, bool modified);
 
-    engine::Scenario scenario_;
+    engine::Study study_;
     engine::UnitSwitch conversions_;
     QString path_;
     bool modified_ = false;
