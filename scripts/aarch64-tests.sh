@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${1:-2}
 cmake -S . -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
-  -DDEMARRE_WITH_GUI=OFF -DDEMARRE_WITH_PYTHON=OFF -DDEMARRE_BUILD_BENCH=OFF >/dev/null
+  -DDEMARRE_WITH_GUI=OFF -DDEMARRE_WITH_PYTHON=OFF -DDEMARRE_BUILD_BENCH=OFF \
+  -DDEMARRE_WITH_MANUALS=OFF >/dev/null
 cmake --build build-aarch64 -j "$jobs"
 scripts/run-ctest.sh build-aarch64 "$jobs"

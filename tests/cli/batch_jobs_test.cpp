@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -93,19 +94,27 @@ TEST(BatchJobs, SameBytesForAnyThreadCountAndChunkSize) {
     }
 }
 
-// Counts the threads of this process at each write.
+std::size_t ThreadsOfThisProcess() {
+    std::size_t threads = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        ++threads;
+    }
+    return threads;
+}
+
+// Counts the threads the batch adds, at each write: relative to the count
+// before it, since an emulator (qemu-user) runs a thread of its own.
 class ThreadCountingSink final : public ByteSink {
 public:
     bool Write(std::string_view) override {
-        std::size_t threads = 0;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-            (void)entry;
-            ++threads;
-        }
-        if (threads > most) most = threads;
+        most = std::max(most, ThreadsOfThisProcess() - before_ + 1);
         return true;
     }
     std::size_t most = 0;
+
+private:
+    std::size_t before_ = ThreadsOfThisProcess();
 };
 
 TEST(BatchJobs, ThreadsOnlyForAnInputOfMoreThanOneChunk) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs every `$ demarre-cli ...` example in README.md and compares its output.
 
-usage: readme_examples.py README.md BIN_DIR
+usage: readme_examples.py README.md BIN_DIR [EMULATOR...]
 
 An example is a line starting with `$ ` inside a ```sh block (continued by a
 trailing backslash); the lines under it, up to the next `$ ` or the block's
@@ -14,6 +14,7 @@ in the README's folder with BIN_DIR first on PATH, so `examples/...` resolves.
 
 import os
 import re
+import shlex
 import subprocess
 import sys
 
@@ -55,6 +56,13 @@ def examples(text):
 
 def main():
     readme, bin_dir = sys.argv[1], os.path.abspath(sys.argv[2])
+    # A cross build's demarre-cli runs under the emulator given after the
+    # folder (qemu-user), through a shell function of the same name.
+    emulator = sys.argv[3:]
+    prelude = ""
+    if emulator:
+        program = shlex.quote(os.path.join(bin_dir, "demarre-cli"))
+        prelude = "demarre-cli() { " + " ".join(map(shlex.quote, emulator)) + " " + program + ' "$@"; }\n'
     with open(readme, encoding="utf-8") as f:
         text = f.read()
     env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
@@ -64,7 +72,7 @@ def main():
         return 1
     failures = 0
     for line, command, expected in cases:
-        run = subprocess.run(["bash", "-o", "pipefail", "-c", command], cwd=os.path.dirname(os.path.abspath(readme)),
+        run = subprocess.run(["bash", "-o", "pipefail", "-c", prelude + command], cwd=os.path.dirname(os.path.abspath(readme)),
                              env=env, capture_output=True, text=True, timeout=300)
         got = [l.rstrip() for l in (run.stdout + run.stderr).splitlines()]
         want = [l.rstrip() for l in expected]

@@ -66,9 +66,11 @@ TEST(ImmuneZone, AgreesWithABruteForceWalk) {
     EXPECT_NEAR(zone.inner.impact.range, brute.inner, 25);
     EXPECT_NEAR(zone.outer.impact.range, brute.outer, 25);
     EXPECT_TRUE(zone.immune);
-    // At the limits the plates are just perforated.
-    EXPECT_NEAR(penetrator.Belt(zone.inner.impact), belt, 1e-9);
-    EXPECT_NEAR(penetrator.Deck(zone.outer.impact), deck, 1e-9);
+    // At the limits the plates are just perforated: within a tenth of a
+    // micrometre, as the root of a curve whose last bits follow the C
+    // library's (aarch64's differ from x86-64's) is found.
+    EXPECT_NEAR(penetrator.Belt(zone.inner.impact), belt, 1e-7);
+    EXPECT_NEAR(penetrator.Deck(zone.outer.impact), deck, 1e-7);
 }
 
 TEST(ImmuneZone, NoZoneWhenTheLimitsCrossAndEndsWhenAPlateHolds) {

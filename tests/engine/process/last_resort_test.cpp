@@ -12,7 +12,10 @@ namespace {
 // An exception that escapes a thread reaches std::terminate: one line and
 // exit status 1, never an abort.
 TEST(LastResortDeathTest, AnUncaughtExceptionIsOneMessageAndExitStatusOne) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Forked, not re-executed: under an emulator (qemu-user, for the aarch64
+    // build) the test program cannot execute itself. The thread that throws
+    // starts in the child, after the fork.
+    GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(
         {
             InstallLastResort("demarre-test");
