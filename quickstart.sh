@@ -38,6 +38,7 @@ case "$mode" in
     stage "format" scripts/check-format.sh
     stage "build" build build
     stage "tests" scripts/run-ctest.sh build "$jobs"
+    stage "aarch64 build and tests under qemu" scripts/aarch64-tests.sh "$jobs"
     stage "sanitizer build and tests" scripts/sanitizer-tests.sh "$jobs"
     stage "fuzz" scripts/fuzz-smoke.sh "$jobs"
     echo "All tests passed in $SECONDS s."

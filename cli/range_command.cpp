@@ -438,7 +438,9 @@ bool ReadElevations(const std::string& text, std::vector<double>& out, Failure& 
     return true;
 }
 
-std::string Cell(double value) { return std::isnan(value) ? "" : engine::ShortestDecimal(value); }
+std::string Cell(double value, std::optional<int> digits) {
+    return std::isnan(value) ? "" : engine::FormatNumber(value, digits);
+}
 
 // What `range` writes (CSV, or JSON with --json), the plot drawn when asked
 // for; false with `failure` set when it cannot be made.
@@ -517,7 +519,8 @@ bool RangeOutput(const GunOptions& o, const std::optional<std::string>& ranges,
         for (std::size_t c = 0; c < columns.size(); ++c) out += (c ? "," : "") + columns[c];
         out += "\n";
         for (const auto& row : rows) {
-            for (std::size_t c = 0; c < row.size(); ++c) out += (c ? "," : "") + Cell(row[c]);
+            for (std::size_t c = 0; c < row.size(); ++c)
+                out += (c ? "," : "") + Cell(row[c], o.general.digits);
             out += "\n";
         }
     }
@@ -635,6 +638,7 @@ int RunRangeCommand(int argc, const char* const* argv) {
     app.add_option("--elevations", elevations,
                    "a list of elevations in degrees, one row each, instead of --ranges")
         ->type_name("LIST");
+    AddDigitsOption(app, o.general);
     if (const auto status = ParseOrExit(app, argc, argv)) return *status;
 
     Failure failure;

@@ -32,5 +32,5 @@ fi
 # pins (checked against its hash), when it is not there yet or the lock moved.
 web=$here/../web
 if [ ! -f "$web/node_modules/.package-lock.json" ] || [ "$web/package-lock.json" -nt "$web/node_modules/.package-lock.json" ]; then
-  (cd "$web" && npm ci --no-audit --no-fund --silent)
+  (cd "$web" && npm ci --no-audit --no-fund --loglevel=error)
 fi

@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/cli/run_cli.h"
@@ -85,6 +89,33 @@ std::string Shown(const std::vector<std::string>& args) {
     return shown;
 }
 
+// Where long double is not x87 extended (aarch64's is IEEE binary128), the
+// classic texts are the same, but a JSON "value" (the double nearest a long
+// double worked out in other bits) may differ in its last bits: there the
+// two outputs agree when all else is equal and each value lies within a few
+// units in the last place of the recorded one.
+bool AgreesButForLastBits(std::string_view got, std::string_view recorded) {
+    if (std::numeric_limits<long double>::digits == 64) return false;
+    constexpr std::string_view kKey = "\"value\": ";
+    for (;;) {
+        const std::size_t at = got.find(kKey), recordedAt = recorded.find(kKey);
+        if (at == std::string_view::npos || recordedAt == std::string_view::npos)
+            return got == recorded;
+        if (got.substr(0, at + kKey.size()) != recorded.substr(0, recordedAt + kKey.size()))
+            return false;
+        got.remove_prefix(at + kKey.size());
+        recorded.remove_prefix(recordedAt + kKey.size());
+        const std::string gotText(got.substr(0, got.find_first_of(",}")));
+        const std::string recordedText(recorded.substr(0, recorded.find_first_of(",}")));
+        const double a = std::strtod(gotText.c_str(), nullptr);
+        const double b = std::strtod(recordedText.c_str(), nullptr);
+        if (!(std::abs(a - b) <= 4 * std::numeric_limits<double>::epsilon() * std::abs(b)))
+            return false;
+        got.remove_prefix(gotText.size());
+        recorded.remove_prefix(recordedText.size());
+    }
+}
+
 // Each file of single solves is replayed in shards, every kShards-th case
 // in one, so that ctest runs them side by side and no one test runs long
 // (each case starts the program; under the sanitizers a whole file took
@@ -102,7 +133,9 @@ void Replay(const std::string& name, std::size_t shard) {
         ASSERT_GE(c.size(), 3u);
         const std::vector<std::string> args(c.begin() + 3, c.end());
         const CliRun run = RunCli(args);
-        if (run.status == std::stoi(c[0]) && run.out == c[1] && run.err == c[2]) continue;
+        if (run.status == std::stoi(c[0]) && run.err == c[2] &&
+            (run.out == c[1] || AgreesButForLastBits(run.out, c[1])))
+            continue;
         ADD_FAILURE() << Shown(args) << "\n  exit " << run.status << ", recorded " << c[0]
                       << "\n  stdout [" << run.out << "], recorded [" << c[1] << "]"
                       << "\n  stderr [" << run.err << "], recorded [" << c[2] << "]";
