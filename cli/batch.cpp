@@ -424,6 +424,14 @@ bool FaultAt(BatchFault& fault, long line, std::string text) {
     return false;
 }
 
+bool ReadHeaderRow(CsvReader& reader, BatchFault& fault) {
+    const CsvReader::Result first = reader.Next();
+    if (first == CsvReader::Result::Error) return FaultAt(fault, reader.Line(), reader.ErrorText());
+    if (first == CsvReader::Result::End)
+        return FaultAt(fault, 1, "the input is empty: no header row");
+    return true;
+}
+
 bool WriteFailed(BatchFault& fault) {
     fault.writeFailed = true;
     fault.error = errno;
@@ -443,10 +451,7 @@ bool RunCsvBatch(ByteSource& input, ByteSink& output, BatchFault& fault,
     CsvReader reader(input);
     OutputBuffer out(output);
 
-    const CsvReader::Result first = reader.Next();
-    if (first == CsvReader::Result::Error) return FaultAt(fault, reader.Line(), reader.ErrorText());
-    if (first == CsvReader::Result::End)
-        return FaultAt(fault, 1, "the input is empty: no header row");
+    if (!ReadHeaderRow(reader, fault)) return false;
 
     Layout layout;
     if (!ReadHeader(reader.Cells(), reader.Line(), layout, fault)) return false;

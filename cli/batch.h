@@ -83,6 +83,9 @@ std::string WiderThanHeader(std::size_t cells, std::size_t width);
 
 // Sets `fault` for a fault of the file at `line`, saying `text`; false.
 bool FaultAt(BatchFault& fault, long line, std::string text);
+// Reads the header row of a batch's input; false with `fault` set when the
+// input is malformed or empty.
+bool ReadHeaderRow(engine::CsvReader& reader, BatchFault& fault);
 // Sets `fault` for a failed write of the output (errno says why); false.
 bool WriteFailed(BatchFault& fault);
 

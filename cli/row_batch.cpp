@@ -148,10 +148,7 @@ bool RunRowBatch(ByteSource& input, ByteSink& output, BatchFault& fault,
     CsvReader reader(input);
     OutputBuffer out(output);
 
-    const CsvReader::Result first = reader.Next();
-    if (first == CsvReader::Result::Error) return FaultAt(fault, reader.Line(), reader.ErrorText());
-    if (first == CsvReader::Result::End)
-        return FaultAt(fault, 1, "the input is empty: no header row");
+    if (!ReadHeaderRow(reader, fault)) return false;
     const std::vector<std::string_view>& header = reader.Cells();
 
     std::string error;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "engine/ballistics/table_rows.h"
 #include "engine/core/columns.h"
 #include "engine/core/units.h"
 #include "engine/io/csv_reader.h"
@@ -24,14 +25,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793238462643383279502884;
 
-bool Comment(const std::vector<std::string_view>& cells) {
-    return !cells.empty() && TrimBlanks(cells[0]).starts_with('#');
-}
-
-bool Blank(const std::vector<std::string_view>& cells) {
-    return cells.size() == 1 && TrimBlanks(cells[0]).empty();
-}
-
 // Reads the records of a drag CSV. `nameColumn` (when found in the header)
 // says which table each row belongs to: one table per name, in order of first
 // appearance. Without it every row is one table.
@@ -42,15 +35,12 @@ std::string ReadTables(ByteSource& source, const std::string& name,
     double valueScale = 1;  // KD → Cd
     bool header = true;
     std::map<std::string, std::size_t, std::less<>> byName;
-    for (;;) {
-        const CsvReader::Result result = reader.Next();
-        if (result == CsvReader::Result::End) break;
+    for (std::string error;;) {
+        const TableRow row = NextTableRow(reader, name, error);
+        if (row == TableRow::end) break;
+        if (row == TableRow::error) return error;
         const std::string where = name + ": line " + std::to_string(reader.Line()) + ": ";
-        if (result == CsvReader::Result::Error)
-            return reader.Line() > 0 ? where + reader.ErrorText()
-                                     : name + ": " + reader.ErrorText();
         const auto& cells = reader.Cells();
-        if (Comment(cells) || Blank(cells)) continue;
         if (header) {
             for (std::size_t i = 0; i < cells.size(); ++i) {
                 const std::string cell = LowerAscii(TrimBlanks(cells[i]));

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/ballistics/table_rows.h"
 #include "engine/core/columns.h"
 #include "engine/io/csv_reader.h"
 
@@ -114,17 +115,12 @@ std::string PublishedTable::Read(ByteSource& source, const std::string& name, Ra
     CsvReader reader(source);
     std::array<ColumnRead, kSlots> columns;
     bool header = true;
-    for (;;) {
-        const CsvReader::Result result = reader.Next();
-        if (result == CsvReader::Result::End) break;
+    for (std::string error;;) {
+        const TableRow next = NextTableRow(reader, name, error);
+        if (next == TableRow::end) break;
+        if (next == TableRow::error) return error;
         const std::string where = name + ": line " + std::to_string(reader.Line()) + ": ";
-        if (result == CsvReader::Result::Error)
-            return reader.Line() > 0 ? where + reader.ErrorText()
-                                     : name + ": " + reader.ErrorText();
         const auto& cells = reader.Cells();
-        if ((!cells.empty() && TrimBlanks(cells[0]).starts_with('#')) ||
-            (cells.size() == 1 && TrimBlanks(cells[0]).empty()))
-            continue;
         if (header) {
             for (std::size_t i = 0; i < cells.size(); ++i) {
                 const std::string cell = LowerAscii(TrimBlanks(cells[i]));
