@@ -14,7 +14,9 @@ set(wanted
   share/doc/demarre/README.md)
 if(MANUALS)
   list(APPEND wanted share/man/man1/demarre-cli.1 share/man/man1/demarre-cli-solve.1
-       share/man/man1/demarre-cli-sweep.1 share/man/man1/demarre-cli-fit.1 share/man/man1/demarre-cli-run.1)
+       share/man/man1/demarre-cli-sweep.1 share/man/man1/demarre-cli-fit.1 share/man/man1/demarre-cli-run.1
+       share/man/man1/demarre-cli-compare.1 share/man/man1/demarre-cli-range.1
+       share/man/man1/demarre-cli-zone.1)
 endif()
 if(GUI)
   list(APPEND wanted bin/demarre share/man/man1/demarre.1 share/applications/demarre.desktop
