@@ -61,6 +61,12 @@ private slots:
     void TheSweepWorksABigGridOutTheSameWay();
 };
 
+#ifndef DEMARRE_STALL_LIMIT_MS
+#define DEMARRE_STALL_LIMIT_MS 1500
+#endif
+// The longest the window may stand still while a big table is worked out.
+constexpr qint64 kStallLimitMs = DEMARRE_STALL_LIMIT_MS;
+
 void HeavyTablesTest::AMillionCellComparisonLeavesTheWindowAnswering() {
     Workbench w;
     QVERIFY(w.Show());
@@ -86,7 +92,7 @@ void HeavyTablesTest::AMillionCellComparisonLeavesTheWindowAnswering() {
     QVERIFY(!computing->isVisible());
     // The whole computation took seconds; the window never waited near that
     // long (it did, for several seconds, when the chart drew every point).
-    QVERIFY2(stall < 1500, qPrintable(QString("the window stalled %1 ms").arg(stall)));
+    QVERIFY2(stall < kStallLimitMs, qPrintable(QString("the window stalled %1 ms").arg(stall)));
     // A line of 100,000 points is drawn by its envelope, ends included.
     const auto series = w.Find<QChartView>("compareChart")->chart()->series();
     QCOMPARE(series.size(), 10);
@@ -99,7 +105,7 @@ void HeavyTablesTest::AMillionCellComparisonLeavesTheWindowAnswering() {
 
     // An edit of a shell is worked out again, in the background too.
     const qint64 again = LongestStall(w, [&] { w.Edit("commonWeight")->setText("3.5"); });
-    QVERIFY2(again < 1500, qPrintable(QString("the window stalled %1 ms").arg(again)));
+    QVERIFY2(again < kStallLimitMs, qPrintable(QString("the window stalled %1 ms").arg(again)));
 }
 
 void HeavyTablesTest::AStaleComparisonNeverOverwritesANewerOne() {
