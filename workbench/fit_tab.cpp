@@ -19,12 +19,13 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
+#include <memory>
 
 #include "chart/fit_chart.h"
 #include "engine/fit/fit_report.h"
 #include "engine/io/csv_reader.h"
 #include "workbench/chart_panel.h"
+#include "workbench/recompute.h"
 
 namespace demarre::workbench {
 namespace {
@@ -41,8 +42,8 @@ QString Units(engine::UnitSystem units) {
 
 }  // namespace
 
-FitModel::FitModel(OpenStudy* study, QObject* parent) : CsvTableModel(parent), study_(study) {
-    pool_.setMaxThreadCount(1);
+FitModel::FitModel(OpenStudy* study, QObject* parent)
+    : CsvTableModel(parent), study_(study), recompute_(new Recompute(this)) {
     connect(study_, &OpenStudy::edited, this, &FitModel::Evaluate);
     connect(study_, &OpenStudy::replaced, this, [this] {
         // The same fields in another study may name another file, and a
@@ -52,11 +53,6 @@ FitModel::FitModel(OpenStudy* study, QObject* parent) : CsvTableModel(parent), s
         Evaluate();
     });
     Evaluate();
-}
-
-FitModel::~FitModel() {
-    if (watch_) watch_->stop = true;
-    pool_.waitForDone();
 }
 
 void FitModel::Open(const QString& path) {
@@ -69,14 +65,20 @@ QString FitModel::ReadingPath() const {
     return request_ ? QString::fromStdString(request_->section.csv) : QString();
 }
 
-std::int64_t FitModel::BytesRead() const { return watch_ ? watch_->bytesRead.load() : 0; }
+std::int64_t FitModel::BytesRead() const {
+    const engine::ReadWatch* watch = recompute_->Watch();
+    return watch ? watch->bytesRead.load() : 0;
+}
 
-std::int64_t FitModel::FileSize() const { return watch_ ? watch_->fileSize.load() : -1; }
+std::int64_t FitModel::FileSize() const {
+    const engine::ReadWatch* watch = recompute_->Watch();
+    return watch ? watch->fileSize.load() : -1;
+}
 
 void FitModel::Cancel() {
     if (!request_) return;
     cancelled_ = true;
-    watch_->stop = true;
+    recompute_->Stop();
 }
 
 void FitModel::SetFree(Exponent which, bool free) {
@@ -118,33 +120,26 @@ void FitModel::Evaluate() {
 }
 
 void FitModel::Start(Request request) {
-    if (watch_) watch_->stop = true;  // the older read's result would be dropped anyway
-    watch_ = std::make_shared<engine::ReadWatch>();
     cancelled_ = false;
     request_ = request;
-    const std::uint64_t generation = ++generation_;
-    auto* watcher = new QFutureWatcher<Read>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        Finished(generation, watcher->future().takeResult());
-    });
-    // The residual table is taken apart there too: for a million rows that
-    // is seconds the window would otherwise stand still.
-    watcher->setFuture(QtConcurrent::run(&pool_, [request = std::move(request), watch = watch_] {
-        Read read{engine::EvaluateFit(request.section, request.settings, {}, watch.get()), {}};
-        if (!watch->Stopped()) read.residuals = engine::CsvRecords(read.view.residualCsv);
-        return read;
-    }));
+    recompute_->Request(
+        [this, request = std::move(request)](engine::ReadWatch& watch) {
+            auto read = std::make_shared<Read>(
+                Read{engine::EvaluateFit(request.section, request.settings, {}, &watch), {}});
+            // The residual table is taken apart here too: for a million rows
+            // that is seconds the window would otherwise stand still.
+            if (!watch.Stopped()) read->residuals = engine::CsvRecords(read->view.residualCsv);
+            return Recompute::Show([this, read] { Finished(std::move(*read)); });
+        },
+        true);
     emit readingChanged();
 }
 
-void FitModel::Finished(std::uint64_t generation, Read read) {
-    if (generation != generation_) return;  // a newer request took its place
+void FitModel::Finished(Read read) {
     const Request request = *request_;
     engine::FitView& view = read.view;
     const bool cancelled = cancelled_ || view.cancelled;
     request_.reset();
-    watch_.reset();
     cancelled_ = false;
     if (cancelled) {
         // Nothing is shown as the fit: not this read's part, nor the fit

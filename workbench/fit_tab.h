@@ -10,12 +10,9 @@
 // Cancel button stops the read within a block, and a newer request (another
 // file, a freed exponent) stops the older one, whose result is dropped.
 
-#include <QFutureWatcher>
 #include <QString>
-#include <QThreadPool>
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 
 #include "engine/study/study.h"
@@ -36,6 +33,7 @@ class QTimer;
 namespace demarre::workbench {
 
 class ChartPanel;
+class Recompute;
 
 // The residual table (the CSV `fit --residuals` writes, cell for cell),
 // whose outlier rows are also shaded; its setters edit the study's fit.
@@ -45,9 +43,9 @@ public:
     // The exponents that may be freed, in the order of the check boxes.
     enum Exponent { kDiameter, kThickness, kWeight };
 
+    // A read still in progress when the model goes is stopped and waited
+    // for (within one block of the file).
     explicit FitModel(OpenStudy* study, QObject* parent = nullptr);
-    // Stops a read in progress and waits for it: within one block.
-    ~FitModel() override;
 
     const engine::FitSection& Section() const { return study_->Study().fit; }
     const engine::SettingsSection& Settings() const { return study_->Study().settings; }
@@ -93,15 +91,13 @@ private:
 
     void Evaluate();
     void Start(Request request);
-    void Finished(std::uint64_t generation, Read read);
+    void Finished(Read read);
     void Show(engine::FitView view, Records residuals);
 
     OpenStudy* study_;
-    QThreadPool pool_;                // one thread: a stopped read ends before the next starts
+    Recompute* recompute_;            // reads the file off the interface thread
     std::optional<Request> request_;  // the read in progress
-    std::shared_ptr<engine::ReadWatch> watch_;
-    std::uint64_t generation_ = 0;  // numbers the reads; only the last one's result is shown
-    bool cancelled_ = false;        // the read in progress was cancelled
+    bool cancelled_ = false;          // the read in progress was cancelled
     engine::FitView view_;
     // What the fit shown was made from: another tab's edits leave these
     // alone and then cost no new reading of the file.
