@@ -2,14 +2,15 @@
 // The chart of a gun against a belt and a deck: the thickness of each
 // perforated against range, and for an immune zone the two plates as
 // horizontal lines with the zone shaded between its limits. `demarre-cli
-// range --plot` and `zone --plot` draw it; a window showing ranges would
-// build the same. Values come in the units they are shown in. No Qt.
+// range --plot` and `zone --plot` draw it, and so does the workbench's
+// Range tab. Values come in the units they are shown in. No Qt.
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "chart/chart_data.h"
+#include "engine/ballistics/range_request.h"
 #include "engine/core/relation.h"
 
 namespace demarre::plot {
@@ -60,6 +61,33 @@ inline void AddZone(ChartData& chart, const ZoneMarks& zone) {
     plate("belt", zone.belt, 0);
     plate("deck", zone.deck, 1);
     if (zone.immune) chart.bands.push_back({"immune zone", zone.inner, zone.outer});
+}
+
+// The chart of a range table with belt and deck (`range --plot`): the
+// plates perforated at the table's ranges. A table without them draws empty lines.
+inline ChartData RangeTableChart(const engine::ballistics::RangeTable& table) {
+    ChartData chart = RangeChart(table.rangeSymbol, table.lengthSymbol);
+    for (const auto& row : table.rows)
+        if (row.size() >= 7) AddRangePoint(chart, row[0], row[5], row[6]);
+    return chart;
+}
+
+// The chart of a zone (`zone --plot`): the plates perforated along its
+// curve, the two plates and the zone between its limits, titled with the verdict.
+inline ChartData ZoneChart(const engine::ballistics::Zone& zone) {
+    ChartData chart = RangeChart(zone.rangeSymbol, zone.lengthSymbol);
+    for (std::size_t i = 0; i < zone.range.size(); ++i)
+        AddRangePoint(chart, zone.range[i], zone.beltPerforated[i], zone.deckPerforated[i]);
+    ZoneMarks marks;
+    marks.belt = zone.belt;
+    marks.deck = zone.deck;
+    marks.immune = zone.zone.immune;
+    marks.inner = zone.inner;
+    marks.outer = zone.outer;
+    marks.verdict = zone.verdict;
+    marks.lengthSymbol = zone.lengthSymbol;
+    AddZone(chart, marks);
+    return chart;
 }
 
 }  // namespace demarre::plot
