@@ -207,6 +207,39 @@ Study UnitSwitch::Switch(const Study& study, UnitSystem units) {
         value(shell.weight, Quantity::weight);
         value(shell.kfactor, Quantity::kfactor);
     }
+
+    // The range section: the gun's and the plates' values in the new units,
+    // its ranges in their own (range units are not the study's), its angles
+    // in degrees as ever.
+    RangeSection& r = s.range;
+    value(r.diameter, Quantity::diameter);
+    value(r.weight, Quantity::weight);
+    value(r.muzzle, Quantity::strike);
+    value(r.belt, Quantity::thickness);
+    value(r.deck, Quantity::thickness);
+    value(r.beltInclination, Quantity::angle);
+    value(r.targetAngle, Quantity::angle);
+    // A deck with exponents of its own converts its K under them; a K
+    // shared by both plates is then written for each.
+    if (!r.deckExponents.empty() || !r.deckObliquityExponent.empty()) {
+        SettingsSection deckWas = was, deckNow = s.settings;
+        std::string error;
+        if (!r.deckExponents.empty() &&
+            SplitExponents("deck_exponents", r.deckExponents, deckWas.exponents, error))
+            deckNow.exponents = deckWas.exponents;
+        if (!r.deckObliquityExponent.empty())
+            deckWas.exponents.obliquity = deckNow.exponents.obliquity = r.deckObliquityExponent;
+        if (r.deckKfactor.empty() && !r.kfactor.empty()) {
+            r.deckKfactor = r.kfactor;
+            if (r.beltKfactor.empty()) r.beltKfactor = r.kfactor;
+            r.kfactor.clear();
+        }
+        r.deckKfactor = Field(Quantity::kfactor, r.deckKfactor, deckWas, deckNow);
+    } else {
+        value(r.deckKfactor, Quantity::kfactor);
+    }
+    value(r.kfactor, Quantity::kfactor);
+    value(r.beltKfactor, Quantity::kfactor);
     return s;
 }
 
