@@ -353,8 +353,8 @@ Study FromJson(const json& root) {
     if (const json* range = Section(root, "range", "")) ReadRange(*range, s.range);
     if (const auto tab = root.find("tab"); tab != root.end()) {
         if (!tab->is_number_integer() || tab->get<std::int64_t>() < 0 ||
-            tab->get<std::int64_t>() > 3)
-            Fail("tab", "expected a whole number from 0 to 3");
+            tab->get<std::int64_t>() >= kStudyTabs)
+            Fail("tab", "expected a whole number from 0 to " + std::to_string(kStudyTabs - 1));
         s.currentTab = static_cast<int>(tab->get<std::int64_t>());
     }
     return s;

@@ -28,6 +28,8 @@ namespace demarre::engine {
 inline constexpr int kStudyVersion = 1;
 // The name files have carried since the first version; readers look for it.
 inline constexpr std::string_view kStudyFormat = "demarre-scenario";
+// The workbench's tabs: Solve, Sweep, Compare, Fit and Range.
+inline constexpr int kStudyTabs = 5;
 
 struct SettingsSection {
     UnitSystem units = UnitSystem::metric;
@@ -155,7 +157,7 @@ struct Study {
     CompareSection compare;
     FitSection fit;
     RangeSection range;  // written only when it is not the default
-    int currentTab = 0;  // which tab was showing
+    int currentTab = 0;  // which tab was showing, below kStudyTabs
     bool operator==(const Study&) const = default;
 };
 

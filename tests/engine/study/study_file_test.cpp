@@ -96,7 +96,7 @@ TEST(Study, RefusesWhatItCannotReadAndSaysWhere) {
          "compare.shells[0].name: expected a string, got null"},
         {file(R"(, "fit": {"free": {"weight": "yes"}})"),
          "fit.free.weight: expected true or false"},
-        {file(R"(, "tab": 9)"), "tab: expected a whole number from 0 to 3"},
+        {file(R"(, "tab": 9)"), "tab: expected a whole number from 0 to 4"},
         {file(R"(, "range": [])"), "range: expected an object, got array"},
         {file(R"(, "range": {"belt": 12})"), "range.belt: expected a string, got number"},
         {file(R"(, "range": {"match": ["1=2", 3]})"),
