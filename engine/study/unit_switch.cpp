@@ -221,7 +221,8 @@ Study UnitSwitch::Switch(const Study& study, UnitSystem units) {
     value(r.targetAngle, Quantity::angle);
     // A deck with exponents of its own converts its K under them; a K
     // shared by both plates is then written for each.
-    if (!r.deckExponents.empty() || !r.deckObliquityExponent.empty()) {
+    if ((!r.deckExponents.empty() || !r.deckObliquityExponent.empty()) &&
+        KMoveBetween(was, s.settings)) {
         SettingsSection deckWas = was, deckNow = s.settings;
         std::string error;
         if (!r.deckExponents.empty() &&

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/study/range_study.h"
 #include "engine/study/study.h"
 
 namespace demarre::engine {
@@ -186,6 +187,35 @@ TEST(UnitSwitch, EveryTabAnswersTheSamePhysicalNumbersInEitherSystem) {
     UnitSwitch fresh;  // nothing remembered: the numbers alone carry it
     ExpectSame(AnswersOf(imperial), AnswersOf(fresh.Switch(imperial, UnitSystem::metric)),
                "from imperial");
+}
+
+// A gun against a belt and a deck whose exponents differ, under one K: the
+// table's plates and the zone are the same in either system, and the ranges
+// keep their own unit.
+TEST(UnitSwitch, TheRangeSectionGivesTheSameTableAndZone) {
+    Study metric;
+    RangeSection& r = metric.range;
+    r.diameter = "406", r.weight = "1225", r.muzzle = "762", r.drag = "1938";
+    r.rangeUnits = "km", r.ranges = "10:30:10", r.kfactor = "2400";
+    r.deckExponents = "0.75,0.8,0.5", r.belt = "300", r.deck = "150";
+    UnitSwitch convert;
+    const Study imperial = convert.Switch(metric, UnitSystem::imperial);
+    EXPECT_EQ(imperial.range.ranges, "10:30:10");
+    EXPECT_NE(imperial.range.belt, r.belt);  // in inches now
+    const auto answers = [](const Study& s) {
+        const auto request = RangeRequestOf(s.range, s.settings, "");
+        return std::pair(ballistics::MakeRangeTable(request), ballistics::MakeZone(request));
+    };
+    const auto [table, zone] = answers(metric);
+    const auto [inImperial, zoneInImperial] = answers(imperial);
+    ASSERT_FALSE(table.fault || inImperial.fault || zone.fault || zoneInImperial.fault);
+    ASSERT_EQ(table.rows.size(), 3u);
+    for (std::size_t i = 0; i < table.rows.size(); ++i)
+        for (const std::size_t plate : {5u, 6u})  // belt_mm, deck_mm against belt_in, deck_in
+            EXPECT_NEAR(inImperial.rows[i][plate] * 25.4 / table.rows[i][plate], 1, 1e-12)
+                << "row " << i << ", column " << plate;
+    EXPECT_EQ(zoneInImperial.verdict, zone.verdict);
+    EXPECT_NEAR(zoneInImperial.outer, zone.outer, 1e-9 * zone.outer);
 }
 
 }  // namespace
