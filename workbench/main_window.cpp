@@ -23,6 +23,7 @@
 
 #include "workbench/compare_tab.h"
 #include "workbench/fit_tab.h"
+#include "workbench/range_tab.h"
 #include "workbench/solve_model.h"
 #include "workbench/solve_tab.h"
 #include "workbench/sweep_tab.h"
@@ -57,13 +58,15 @@ MainWindow::MainWindow(const QString& file, QWidget* parent) : QMainWindow(paren
     auto* sweep = new SweepModel(&study_, this);
     auto* compare = new CompareModel(&study_, this);
     auto* fit = new FitModel(&study_, this);
-    tables_ = {sweep, compare, fit};
+    auto* range = new RangeModel(&study_, this);
+    tables_ = {sweep, compare, fit, range};
     tabs_->addTab(scrolled(new SolveTab(solveModel_)), tr("&Solve"));
     tabs_->addTab(scrolled(new SweepTab(sweep)), tr("S&weep"));
     tabs_->addTab(scrolled(new CompareTab(new ShellsModel(&study_, this), compare)),
                   tr("Co&mpare"));
     fitTab_ = new FitTab(fit);
-    tabs_->addTab(scrolled(fitTab_), tr("F&it"));
+    fitIndex_ = tabs_->addTab(scrolled(fitTab_), tr("F&it"));
+    tabs_->addTab(scrolled(new RangeTab(range)), tr("&Range"));
     setCentralWidget(tabs_);
     // Qt cuts a paste at 32,767 characters without a word; a field takes any
     // length, and the engine refuses what is too long with a message.
@@ -206,7 +209,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
     const QString path = DroppedCsv(event->mimeData());
     if (path.isEmpty()) return;
     event->acceptProposedAction();
-    tabs_->setCurrentIndex(tabs_->count() - 1);  // the Fit tab
+    tabs_->setCurrentIndex(fitIndex_);
     fitTab_->OpenCsv(path);
 }
 
@@ -280,7 +283,7 @@ QString MainWindow::KeysText() const {
                 lines << action->shortcut().toString(QKeySequence::NativeText) + "\t" +
                              action->text().remove('&').remove(QString::fromUtf8("…"));
     lines << tr("F1\tthis list of keys")
-          << tr("Alt+S, Alt+W, Alt+M, Alt+I\tthe Solve, Sweep, Compare and Fit tabs")
+          << tr("Alt+S, Alt+W, Alt+M, Alt+I, Alt+R\tthe Solve, Sweep, Compare, Fit and Range tabs")
           << tr("Ctrl+Tab, Ctrl+Shift+Tab\tthe next and the previous tab")
           << tr("Tab, Shift+Tab\tthe next and the previous control")
           << tr("Alt+underlined letter\tthe control or menu it names")

@@ -71,6 +71,7 @@ private:
     SolveModel* solveModel_;
     QTabWidget* tabs_;
     FitTab* fitTab_;
+    int fitIndex_ = 0;
     QAction* exportAction_;
     QMenu* fileMenu_;
     QMenu* editMenu_;
