@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <memory>
@@ -180,7 +181,9 @@ RangeTab::RangeTab(RangeModel* model, QWidget* parent) : Tab(parent), model_(mod
     openTable->setObjectName("rangeOpenTable");
     openTable->setAccessibleName("Open a range table");
     tableRow->addWidget(openTable);
-    gun->addRow(tr("&Table:"), tableRow);
+    auto* tableLabel = new QLabel(tr("&Table:"));
+    tableLabel->setBuddy(fields_["table"]);
+    gun->addRow(tableLabel, tableRow);
     label(gun, "diameter", tr("Diameter:"), NewField("diameter", "Range diameter"));
     label(gun, "weight", tr("Weight:"), NewField("weight", "Range weight"));
     label(gun, "muzzle", tr("Muzzle velocity:"), NewField("muzzle", "Muzzle velocity"));
@@ -194,7 +197,9 @@ RangeTab::RangeTab(RangeModel* model, QWidget* parent) : Tab(parent), model_(mod
     openDrag->setObjectName("rangeOpenDrag");
     openDrag->setAccessibleName("Open a drag table");
     dragRow->addWidget(openDrag);
-    gun->addRow(tr("&Drag:"), dragRow);
+    auto* dragLabel = new QLabel(tr("&Drag:"));
+    dragLabel->setBuddy(fields_["drag"]);
+    gun->addRow(dragLabel, dragRow);
     gun->addRow(tr("Form factor:"), NewField("form_factor", "Form factor", tr("1")));
     gun->addRow(tr("Ballistic coeff. (lb/in²):"),
                 NewField("bc", "Ballistic coefficient", tr("instead of a form factor")));
@@ -247,21 +252,30 @@ RangeTab::RangeTab(RangeModel* model, QWidget* parent) : Tab(parent), model_(mod
     zone_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     computing_ = NewComputingLabel("rangeComputing", "Range computing");
 
+    // The answer's lines first: the controls below them scroll.
     auto* left = new QVBoxLayout;
-    left->addWidget(gunBox);
-    left->addWidget(whereBox);
-    left->addWidget(platesBox);
     left->addWidget(zone_);
     left->addWidget(status_);
     left->addWidget(computing_);
+    left->addWidget(gunBox);
+    left->addWidget(whereBox);
+    left->addWidget(platesBox);
     left->addStretch();
     auto* leftWidget = new QWidget;
     leftWidget->setLayout(left);
+    // The controls are taller than a window: they scroll on their own, so
+    // that the table and the chart keep the window's whole height.
+    auto* controls = new QScrollArea;
+    controls->setWidget(leftWidget);
+    controls->setWidgetResizable(true);
+    controls->setFrameShape(QFrame::NoFrame);
+    controls->setFocusPolicy(Qt::NoFocus);  // Tab goes to the controls, not to the area
+    controls->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     table_ = NewTableView(model_, "rangeTable", "Range table");
     chart_ = NewChartPanel("rangeChart", "Range chart",
                            tr("The values drawn are those of the range table."));
-    PutSideBySide(this, leftWidget, table_, chart_, 0, {340, 520, 480});
+    PutSideBySide(this, controls, table_, chart_, 0, {360, 380, 560});
 
     connect(model_, &RangeModel::inputsChanged, this, &RangeTab::ShowInputs);
     connect(model_, &RangeModel::evaluated, this, &RangeTab::ShowAnswer);
