@@ -152,22 +152,32 @@ std::string PublishedTable::Read(ByteSource& source, const std::string& name, Ra
             if (*column.cell >= cells.size()) return where + "no '" + column.header + "' cell";
             const std::string_view text = TrimBlanks(cells[*column.cell]);
             const std::optional<double> number = ParseNumber(text);
-            if (!number || !std::isfinite(*number) || *number < 0)
-                return where + column.header + " '" + std::string(text) +
-                       "' is not a number at least 0";
+            // An elevation read against the sights may lie below them at the
+            // shortest ranges; nothing else in a table is negative, not even
+            // "-0" (which would make its minutes negative, below).
+            const bool signedSlot = s == kElevation;
+            if (!number || !std::isfinite(*number) || (!signedSlot && std::signbit(*number)))
+                return where + column.header + " '" + std::string(text) + "' is not a number" +
+                       (signedSlot ? "" : " at least 0");
             row[s] = *number * column.factor;
         }
+        // Degrees and minutes are one angle with one sign, the degrees' (so
+        // "-0" and 12 minutes is minus 12 minutes).
+        const auto angle = [&](Slot degrees, Slot minutes) {
+            return std::signbit(row[degrees]) ? row[degrees] - row[minutes]
+                                              : row[degrees] + row[minutes];
+        };
         const double range = row[kRange];
         if (!(range > 0)) return where + "range must be positive";
         if (!range_.empty() && !(range > range_.back()))
             return where + "range " + std::string(TrimBlanks(cells[*columns[kRange].cell])) +
                    " does not increase (ranges must be sorted, each once)";
         range_.push_back(range);
-        elevation_.push_back(row[kElevation] + row[kElevationMinutes]);
-        fall_.push_back(row[kFall] + row[kFallMinutes]);
+        elevation_.push_back(angle(kElevation, kElevationMinutes));
+        fall_.push_back(angle(kFall, kFallMinutes));
         time_.push_back(row[kTime]);
         strike_.push_back(row[kStrike]);
-        if (!(elevation_.back() < kPi / 2 && fall_.back() < kPi / 2))
+        if (!(std::abs(elevation_.back()) < kPi / 2 && fall_.back() < kPi / 2))
             return where + "an elevation or fall of 90 degrees or more";
     }
     if (header) return name + ": no header";

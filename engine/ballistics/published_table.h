@@ -8,8 +8,11 @@
 // `elevation` and `fall` (`_deg _rad`), `time` (`_s`), `strike` (`_m_s
 // _ft_s`). A bare name takes the default unit (range: the caller's; strike:
 // the unit system's; angles: degrees; time: seconds). An angle may come as
-// degrees and minutes in two columns, `fall_deg,fall_min`. Lines whose first
-// cell starts with '#' are comments (a table's source, say).
+// degrees and minutes in two columns, `fall_deg,fall_min`, the degrees' sign
+// being the angle's ("-0" and 12 is minus 0°12′). Only the elevation may be
+// negative: a period table reads it against the sights, and may print the
+// shortest ranges' below them.
+// Lines whose first cell starts with '#' are comments (a table's source, say).
 //
 // Between rows each column is a monotone cubic (PCHIP: piecewise cubic
 // Hermite with Fritsch–Carlson slopes, which never overshoots the rows) in

@@ -60,6 +60,23 @@ TEST(PublishedTable, BareColumnsTakeTheDefaultUnits) {
     EXPECT_DOUBLE_EQ(table.At(1.5 * 1852)->strike, 450);  // linear with fewer than four rows
 }
 
+TEST(PublishedTable, MinutesTakeTheDegreesSign) {
+    // As a period table prints elevations read against the sights: "-0 12"
+    // is minus 0°12', below the sights, and "+0 11" above them.
+    PublishedTable table;
+    ASSERT_EQ(Read(table,
+                   "range_yd,elevation_deg,elevation_min,fall_deg,fall_min\n"
+                   "100,-0,12,0,12\n200,-1,30,0,23\n300,+0,11,0,35\n400,0,00,0,48\n"),
+              "");
+    const double elevation[] = {-0.2, -1.5, 11.0 / 60, 0};
+    const double fall[] = {0.2, 23.0 / 60, 35.0 / 60, 0.8};
+    for (std::size_t i = 0; i < table.Rows(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(table.Row(i).elevation, elevation[i] * kDegree, 1e-15);
+        EXPECT_NEAR(table.Row(i).fall, fall[i] * kDegree, 1e-15);
+    }
+}
+
 struct BadTable {
     const char* name;
     const char* text;
@@ -85,6 +102,11 @@ TEST(PublishedTable, FaultsAreNamed) {
         {"not a number", "range_m,time_s\n1,x\n2,3\n",
          "t.csv: line 2: time_s 'x' is not a number at least 0"},
         {"short row", "range_m,time_s\n1\n", "t.csv: line 2: no 'time_s' cell"},
+        {"elevation not a number", "range_m,elevation_deg\n1,-\n2,3\n",
+         "t.csv: line 2: elevation_deg '-' is not a number"},
+        // Only the elevation is signed: a fall of "-0" and minutes would be below the horizon.
+        {"fall below the horizon", "range_m,fall_deg,fall_min\n1,-0,12\n2,1,0\n",
+         "t.csv: line 2: fall_deg '-0' is not a number at least 0"},
         {"one row", "range_m,time_s\n1,2\n", "t.csv: a table needs at least two rows"},
     };
     for (const BadTable& c : cases) {
