@@ -112,10 +112,18 @@ const std::vector<DragTable>& BuiltIn() {
 }  // namespace
 
 double DragTable::At(double m) const {
+    std::size_t hint = 0;
+    return At(m, hint);
+}
+
+double DragTable::At(double m, std::size_t& hint) const {
     if (m <= mach.front()) return cd.front();
     if (m >= mach.back()) return cd.back();
-    const std::size_t i =
-        static_cast<std::size_t>(std::upper_bound(mach.begin(), mach.end(), m) - mach.begin());
+    // The pair i - 1, i with mach[i - 1] <= m < mach[i], as upper_bound finds it.
+    std::size_t i = hint;
+    if (!(i > 0 && i < mach.size() && mach[i - 1] <= m && m < mach[i]))
+        hint = i =
+            static_cast<std::size_t>(std::upper_bound(mach.begin(), mach.end(), m) - mach.begin());
     const double t = (m - mach[i - 1]) / (mach[i] - mach[i - 1]);
     return cd[i - 1] + t * (cd[i] - cd[i - 1]);
 }

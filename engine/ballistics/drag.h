@@ -10,6 +10,7 @@
 // with columns `mach` and `cd` (or `kd`). Between rows the coefficient is
 // linear in Mach; beyond the first or last row it keeps that row's value.
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,10 @@ struct DragTable {
     std::vector<double> mach;  // strictly increasing
     std::vector<double> cd;    // drag coefficient, not KD
     double At(double mach) const;
+    // The same, starting from the row pair `hint` (updated) before searching:
+    // along a trajectory Mach changes little between calls, so the last pair
+    // found almost always holds the next Mach number too.
+    double At(double mach, std::size_t& hint) const;
 };
 
 // The built-in tables' names, in the order of data/drag/.

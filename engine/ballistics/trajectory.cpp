@@ -81,10 +81,12 @@ std::optional<Impact> Trajectory::Fly(
     namespace odeint = boost::numeric::odeint;
     const double scale = dragScale_ * gun_.formFactor.At(elevation);
     const bool heightGravity = gun_.gravity == GravityLaw::height;
+    std::size_t dragRow = 0;
     const auto system = [&](const State& s, State& ds, double) {
         const Air air = air_.At(s[1]);
-        const double v = std::hypot(s[2], s[3]);
-        const double k = scale * gun_.drag.At(v / air.speedOfSound) * air.density * v;
+        // A shell's speed is far from overflow or underflow: no need of hypot's care.
+        const double v = std::sqrt(s[2] * s[2] + s[3] * s[3]);
+        const double k = scale * gun_.drag.At(v / air.speedOfSound, dragRow) * air.density * v;
         const double g = heightGravity ? kG0 - kGravityGradient * s[1] : kG0;
         ds = {s[2], s[3], -k * s[2], -g - k * s[3]};
     };
