@@ -100,7 +100,7 @@ ImmuneZone FindImmuneZone(const ImpactCurve& curve, const Penetrator& penetrator
                 boost::uintmax_t iterations = 100;
                 const auto [lo, hi] = boost::math::tools::toms748_solve(
                     f, parameter(i - 1), parameter(i), previous, now,
-                    boost::math::tools::eps_tolerance<double>(), iterations);
+                    boost::math::tools::eps_tolerance<double>(kImpactRootBits), iterations);
                 // Either end of the final bracket on the perforated side.
                 for (const double p : {lo, hi})
                     if (const auto impact = curve.At(p); impact && margin(*impact) >= 0)

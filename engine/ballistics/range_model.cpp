@@ -22,15 +22,15 @@ constexpr double kCoarseStep = 5 * kPi / 180;
 constexpr int kScanSteps = 16;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Solves f(x) = 0 on [a, b] where f(a) and f(b) differ in sign, to the
-// double's precision.
+// Solves f(x) = 0 on [a, b] where f(a) and f(b) differ in sign, to
+// kImpactRootBits.
 template <class F>
 double Root(F f, double a, double b, double fa, double fb) {
     if (fa == 0) return a;
     if (fb == 0) return b;
     boost::uintmax_t iterations = 100;
     const auto [lo, hi] = boost::math::tools::toms748_solve(
-        f, a, b, fa, fb, boost::math::tools::eps_tolerance<double>(), iterations);
+        f, a, b, fa, fb, boost::math::tools::eps_tolerance<double>(kImpactRootBits), iterations);
     return (lo + hi) / 2;
 }
 

@@ -29,6 +29,13 @@ public:
     virtual std::optional<Impact> At(double parameter) const = 0;
 };
 
+// Roots along a curve of impacts (an elevation for a range, a plate's limit,
+// a form factor) are closed in to 2^-39 of the parameter, about 2e-12: each
+// point costs a trajectory, and past the stepper's own tolerance (1e-10) the
+// last bits are its noise, not the root's. A 40 km range moves by far less
+// than a micrometre.
+inline constexpr int kImpactRootBits = 40;
+
 // The impacts at `points` + 1 evenly spaced parameters from First to Last
 // (those where none is found left out): the curve drawn as a chart.
 std::vector<Impact> ImpactsAlong(const ImpactCurve& curve, int points);
