@@ -28,25 +28,34 @@ double IsaDensity(double temperature, double pressure) {
     return pressure * kMolarMass / (kGasConstant * temperature);
 }
 
+// ISA's layers above the troposphere, from a sea-level temperature `t0`:
+// worked out once, not at every height asked for.
+IsaLayers MakeIsaLayers(double t0) {
+    const double exponent = kG0 * kMolarMass / (kGasConstant * kLapse);
+    IsaLayers layers;
+    layers.t11 = t0 - kLapse * kTropopause;
+    layers.p11 = kSeaPressure * std::pow(layers.t11 / t0, exponent);
+    layers.scale = kG0 * kMolarMass / (kGasConstant * layers.t11);
+    layers.p20 = layers.p11 * std::exp(-layers.scale * (kStratosphere - kTropopause));
+    return layers;
+}
+
 // ISA's temperature and pressure at `h` from a sea-level temperature `t0`.
-void IsaState(double h, double t0, double& temperature, double& pressure) {
+void IsaState(double h, double t0, const IsaLayers& layers, double& temperature, double& pressure) {
     const double exponent = kG0 * kMolarMass / (kGasConstant * kLapse);
     if (h <= kTropopause) {
         temperature = t0 - kLapse * h;
         pressure = kSeaPressure * std::pow(temperature / t0, exponent);
         return;
     }
-    const double t11 = t0 - kLapse * kTropopause;
-    const double p11 = kSeaPressure * std::pow(t11 / t0, exponent);
-    const double scale = kG0 * kMolarMass / (kGasConstant * t11);
     if (h <= kStratosphere) {
-        temperature = t11;
-        pressure = p11 * std::exp(-scale * (h - kTropopause));
+        temperature = layers.t11;
+        pressure = layers.p11 * std::exp(-layers.scale * (h - kTropopause));
         return;
     }
-    const double p20 = p11 * std::exp(-scale * (kStratosphere - kTropopause));
-    temperature = t11 - kUpperLapse * (h - kStratosphere);
-    pressure = p20 * std::pow(temperature / t11, kG0 * kMolarMass / (kGasConstant * kUpperLapse));
+    temperature = layers.t11 - kUpperLapse * (h - kStratosphere);
+    pressure = layers.p20 *
+               std::pow(temperature / layers.t11, kG0 * kMolarMass / (kGasConstant * kUpperLapse));
 }
 
 bool PositiveFinite(double x) { return std::isfinite(x) && x > 0; }
@@ -87,7 +96,9 @@ std::string CheckAtmosphere(const AtmosphereSpec& spec) {
 }
 
 Atmosphere::Atmosphere(const AtmosphereSpec& spec)
-    : spec_(spec), seaTemperature_(spec.seaLevelTemperature.value_or(kSeaTemperature)) {
+    : spec_(spec),
+      seaTemperature_(spec.seaLevelTemperature.value_or(kSeaTemperature)),
+      layers_(MakeIsaLayers(seaTemperature_)) {
     soundScale_ = std::sqrt(seaTemperature_ / kSeaTemperature);
     // The law's own sea-level density, and the profile's scale to the one wanted.
     const double lawSeaDensity = spec.law == AtmosphereLaw::isa
@@ -102,7 +113,7 @@ Air Atmosphere::At(double h) const {
     Air air{};
     switch (spec_.law) {
         case AtmosphereLaw::isa:
-            IsaState(h, seaTemperature_, air.temperature, air.pressure);
+            IsaState(h, seaTemperature_, layers_, air.temperature, air.pressure);
             air.density = IsaDensity(air.temperature, air.pressure) * densityScale_;
             air.speedOfSound = std::sqrt(kGamma * kAirGasConstant * air.temperature);
             return air;

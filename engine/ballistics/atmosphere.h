@@ -39,6 +39,12 @@ struct Air {
     double speedOfSound;  // m/s
 };
 
+// ISA's temperature and pressure at 11 km, its pressure at 20 km, and the
+// isothermal layer's g·M/(R·T).
+struct IsaLayers {
+    double t11 = 0, p11 = 0, p20 = 0, scale = 0;
+};
+
 // An atmosphere made once from its spec and asked at many heights.
 class Atmosphere {
 public:
@@ -49,6 +55,7 @@ public:
 private:
     AtmosphereSpec spec_;
     double seaTemperature_;  // K
+    IsaLayers layers_;       // from seaTemperature_
     double densityScale_;    // the user's sea-level density over the law's
     double soundScale_;      // period laws: √(T0/288.15)
 };
