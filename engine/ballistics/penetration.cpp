@@ -93,18 +93,28 @@ ImmuneZone FindImmuneZone(const ImpactCurve& curve, const Penetrator& penetrator
             const double now = margin(scan[static_cast<std::size_t>(i)]);
             if (now >= 0) consider(scan[static_cast<std::size_t>(i)]);
             if ((previous >= 0) != (now >= 0)) {
+                // Every impact TOMS 748 asks for, kept: the final bracket's
+                // ends are among them, and each costs a trajectory.
+                std::vector<std::pair<double, Impact>> flown;
                 const auto f = [&](double p) {
                     const auto impact = curve.At(p);
+                    if (impact) flown.emplace_back(p, *impact);
                     return impact ? margin(*impact) : 0.0;
                 };
                 boost::uintmax_t iterations = 100;
                 const auto [lo, hi] = boost::math::tools::toms748_solve(
                     f, parameter(i - 1), parameter(i), previous, now,
                     boost::math::tools::eps_tolerance<double>(kImpactRootBits), iterations);
+                flown.emplace_back(parameter(i - 1), scan[static_cast<std::size_t>(i - 1)]);
+                flown.emplace_back(parameter(i), scan[static_cast<std::size_t>(i)]);
                 // Either end of the final bracket on the perforated side.
-                for (const double p : {lo, hi})
-                    if (const auto impact = curve.At(p); impact && margin(*impact) >= 0)
-                        consider(*impact);
+                for (const double p : {lo, hi}) {
+                    const auto seen = std::find_if(flown.begin(), flown.end(),
+                                                   [p](const auto& one) { return one.first == p; });
+                    const auto impact =
+                        seen != flown.end() ? std::optional<Impact>(seen->second) : curve.At(p);
+                    if (impact && margin(*impact) >= 0) consider(*impact);
+                }
             }
             previous = now;
         }

@@ -20,6 +20,10 @@ constexpr double kLowestElevation = 1e-6;
 constexpr double kCoarseStep = 5 * kPi / 180;
 // Elevations per branch that bracket a range before TOMS 748 closes in.
 constexpr int kScanSteps = 16;
+// The elevation of greatest range to 2^-21 of itself (about 4e-7 rad): range
+// is flat there, so that moves the greatest range by under a micrometre,
+// while finer steps only follow the stepper's noise at the flat top.
+constexpr int kMaximumBits = 22;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Solves f(x) = 0 on [a, b] where f(a) and f(b) differ in sign, to
@@ -44,6 +48,9 @@ public:
     }
     double Last() const override { return branch_ == Branch::low ? MaximumElevation() : kPi / 2; }
     std::optional<Impact> At(double elevation) const override {
+        // The curve's shared end is flown once, for the maximum.
+        if (model_.maximumDone_ && model_.maximum_ && elevation == model_.maximum_->elevation)
+            return model_.maximum_;
         return model_.AtElevation(elevation);
     }
 
@@ -75,17 +82,20 @@ std::optional<Impact> RangeModel::Maximum() const {
         if (impact->range > bestRange) best = e, bestRange = impact->range;
     }
     bool landed = true;
+    std::optional<Impact> farthest;  // of those flown: Brent's answer is one of them
     const auto negativeRange = [&](double e) {
         const auto impact = AtElevation(e);
         landed = landed && impact.has_value();
+        if (impact && (!farthest || impact->range > farthest->range)) farthest = impact;
         return impact ? -impact->range : 0.0;
     };
     boost::uintmax_t iterations = 100;
     const auto [elevation, range] = boost::math::tools::brent_find_minima(
         negativeRange, std::max(kLowestElevation, best - kCoarseStep),
-        std::min(kPi / 2, best + kCoarseStep), std::numeric_limits<double>::digits / 2, iterations);
+        std::min(kPi / 2, best + kCoarseStep), kMaximumBits, iterations);
     (void)range;
-    if (landed) maximum_ = AtElevation(elevation);
+    if (landed)
+        maximum_ = farthest && farthest->elevation == elevation ? farthest : AtElevation(elevation);
     return maximum_;
 }
 
@@ -120,18 +130,23 @@ std::optional<Impact> RangeModel::AtRange(double range, Branch branch) const {
         const Impact& b = scan[i];
         if ((a.range - range) * (b.range - range) > 0) continue;
         bool landed = true;
+        // The landing nearest the range among those flown, which close in on
+        // it to the root's tolerance: no trajectory flown again at the end.
+        Impact nearest = std::abs(a.range - range) <= std::abs(b.range - range) ? a : b;
         const auto miss = [&](double e) {
             const auto impact = AtElevation(e);
             landed = landed && impact.has_value();
-            return impact ? impact->range - range : 0.0;
+            if (!impact) return 0.0;
+            if (std::abs(impact->range - range) < std::abs(nearest.range - range))
+                nearest = *impact;
+            return impact->range - range;
         };
-        const double e = Root(miss, a.elevation, b.elevation, a.range - range, b.range - range);
+        Root(miss, a.elevation, b.elevation, a.range - range, b.range - range);
         if (!landed) return std::nullopt;
         // The range asked for: the landing differs from it only by the
         // root's tolerance, far below the integration's.
-        auto impact = AtElevation(e);
-        if (impact) impact->range = range;
-        return impact;
+        nearest.range = range;
+        return nearest;
     }
     return std::nullopt;
 }
