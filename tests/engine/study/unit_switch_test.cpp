@@ -215,7 +215,9 @@ TEST(UnitSwitch, TheRangeSectionGivesTheSameTableAndZone) {
             EXPECT_NEAR(inImperial.rows[i][plate] * 25.4 / table.rows[i][plate], 1, 1e-12)
                 << "row " << i << ", column " << plate;
     EXPECT_EQ(zoneInImperial.verdict, zone.verdict);
-    EXPECT_NEAR(zoneInImperial.outer, zone.outer, 1e-9 * zone.outer);
+    // A limit is closed in only to the trajectory's own noise, about a
+    // millimetre, and the two systems' inputs differ in their last bits.
+    EXPECT_NEAR(zoneInImperial.outer, zone.outer, 1e-7 * zone.outer);
 }
 
 }  // namespace
