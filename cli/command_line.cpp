@@ -265,28 +265,26 @@ int RunBatch(std::string_view path, int jobs) {
 
 }  // namespace
 
+std::optional<int> RunCommand(int argc, const char* const* argv,
+                              std::span<const Command> commands) {
+    if (argc <= 1) return std::nullopt;
+    for (const Command& command : commands)
+        if (argv[1] == command.name) return FinishOutput(command.run(argc - 1, argv + 1));
+    return std::nullopt;
+}
+
 int RunCommandLine(int argc, const char* const* argv) {
     // Nothing at all asked: say what can be asked rather than solve an empty form.
     if (argc <= 1)
         return UsageError("demarre-cli", kUsage, "give a command or the calculator's values",
                           false);
     // The general commands; everything else is the classic calculator.
-    if (argc > 1) {
-        const std::string_view command = argv[1];
-        int (*run)(int, const char* const*) = nullptr;
-        if (command == "solve") run = RunSolve;
-        if (command == "sweep") run = RunSweepCommand;
-        if (command == "fit") run = RunFitCommand;
-        if (command == "compare") run = RunCompareCommand;
-        if (command == "range") run = RunRangeCommand;
-        if (command == "zone") run = RunZoneCommand;
-        if (run) {
-            return FinishOutput(run(argc - 1, argv + 1));
-        }
-    }
-    if (argc > 1 && std::string_view(argv[1]) == "run") {
-        return FinishOutput(RunStudyCommand(argc - 1, argv + 1));
-    }
+    static constexpr Command kCommands[] = {
+        {"solve", RunSolve},        {"sweep", RunSweepCommand},
+        {"fit", RunFitCommand},     {"compare", RunCompareCommand},
+        {"range", RunRangeCommand}, {"zone", RunZoneCommand},
+        {"run", RunStudyCommand}};
+    if (const std::optional<int> status = RunCommand(argc, argv, kCommands)) return *status;
     Options options;
     if (const std::optional<int> status = Parse(argc, argv, options)) return *status;
     const int status = options.csv ? RunBatch(*options.csv, options.jobs ? *JobCount(*options.jobs)

@@ -10,11 +10,17 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/exit_status.h"
+#include "cli/fit_command.h"
+#include "cli/range_command.h"
+#include "cli/solve_command.h"
+#include "cli/sweep_command.h"
 
 namespace {
 
@@ -23,6 +29,15 @@ struct Outcome {
     std::string out;
     std::string err;
 };
+
+// The commands the page runs (app.js). Only these are linked: demarre-cli's
+// others (run, compare, the classic calculator without a command) would make
+// the page's WebAssembly larger and slower to load for nothing.
+constexpr demarre::cli::Command kPageCommands[] = {{"solve", demarre::cli::RunSolve},
+                                                   {"sweep", demarre::cli::RunSweepCommand},
+                                                   {"fit", demarre::cli::RunFitCommand},
+                                                   {"range", demarre::cli::RunRangeCommand},
+                                                   {"zone", demarre::cli::RunZoneCommand}};
 
 std::string Contents(const char* path) {
     std::ifstream in(path, std::ios::binary);
@@ -59,8 +74,15 @@ Outcome Run(const std::vector<std::string>& args) {
     const int savedErr = RedirectTo(2, kErr);
     Outcome outcome;
     try {
-        outcome.status =
-            demarre::cli::RunCommandLine(static_cast<int>(args.size()) + 1, argv.data());
+        const std::optional<int> status =
+            demarre::cli::RunCommand(static_cast<int>(args.size()) + 1, argv.data(), kPageCommands);
+        if (status) {
+            outcome.status = *status;
+        } else {
+            std::fprintf(stderr, "demarre-cli: the page runs no command '%s'\n",
+                         args.empty() ? "" : args.front().c_str());
+            outcome.status = demarre::cli::kExitUsage;
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "demarre-cli: %s\n", e.what());
         outcome.status = 70;
