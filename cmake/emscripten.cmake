@@ -3,10 +3,8 @@
 # come from the build machine's /usr without its C library headers.
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/header-only-libraries.cmake)
-# CLI11 and the engine report errors by exception, which emscripten leaves
-# out unless asked.
-set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions")
+# The compiler's flags (exceptions, optimisation) are the page's build's
+# (web/CMakeLists.txt), which sets them on every configure.
 # em++ runs its JavaScript tools (the optimiser's acorn) with node, which
 # finds Debian's node modules only through NODE_PATH.
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
