@@ -28,8 +28,9 @@ else
   exit 1
 fi
 
-# The web page's chart library, from npm at the version web/package-lock.json
-# pins (checked against its hash), when it is not there yet or the lock moved.
+# The web page's chart library and its minifier (terser), from npm at the
+# versions web/package-lock.json pins (checked against their hashes), when
+# they are not there yet or the lock moved.
 web=$here/../web
 if [ ! -f "$web/node_modules/.package-lock.json" ] || [ "$web/package-lock.json" -nt "$web/node_modules/.package-lock.json" ]; then
   (cd "$web" && npm ci --no-audit --no-fund --loglevel=error)
