@@ -15,6 +15,10 @@
 #include <memory>
 
 #include "chart/range_chart.h"
+#include "engine/ballistics/atmosphere.h"
+#include "engine/ballistics/drag.h"
+#include "engine/ballistics/range_units.h"
+#include "engine/ballistics/trajectory.h"
 #include "engine/io/csv_reader.h"
 #include "engine/study/range_study.h"
 #include "workbench/chart_panel.h"
@@ -32,6 +36,15 @@ constexpr int kCurvePoints = 200;
 // The fields that describe the gun: a published table replaces them.
 const char* const kGunKeys[] = {"muzzle", "drag",       "form_factor", "bc",
                                 "cd",     "atmosphere", "gravity"};
+
+// The choices a list offers: the engine's own names, so that a law or unit
+// it learns appears here too.
+template <class List, class NameOf>
+QStringList Choices(const List& list, NameOf name) {
+    QStringList choices;
+    for (const auto& item : list) choices << QString::fromUtf8(std::string(name(item)).c_str());
+    return choices;
+}
 
 QString Symbol(engine::Kind kind, engine::UnitSystem units) {
     return QString::fromUtf8(engine::Info(engine::DefaultUnit(kind, units)).symbol.data());
@@ -189,8 +202,8 @@ RangeTab::RangeTab(RangeModel* model, QWidget* parent) : Tab(parent), model_(mod
     label(gun, "muzzle", tr("Muzzle velocity:"), NewField("muzzle", "Muzzle velocity"));
     auto* dragRow = new QHBoxLayout;
     dragRow->addWidget(NewChoice("drag", "Drag table",
-                                 {"", "G1", "G2", "G5", "G6", "G7", "G8", "GI", "GS", "1938",
-                                  "1940", "KD1", "KD2", "KD6", "KD7", "KD8"},
+                                 QStringList{""} + Choices(engine::ballistics::DragTableNames(),
+                                                           [](const std::string& n) { return n; }),
                                  true),
                        1);
     auto* openDrag = new QPushButton(tr("CSV…"));
@@ -206,13 +219,23 @@ RangeTab::RangeTab(RangeModel* model, QWidget* parent) : Tab(parent), model_(mod
     gun->addRow(tr("Constant Cd:"),
                 NewField("cd", "Constant drag coefficient", tr("instead of a drag table")));
     gun->addRow(tr("Atmos&phere:"),
-                NewChoice("atmosphere", "Atmosphere", {"isa", "us1984", "uk1984"}, false));
-    gun->addRow(tr("&Gravity:"), NewChoice("gravity", "Gravity", {"constant", "height"}, false));
+                NewChoice("atmosphere", "Atmosphere",
+                          Choices(engine::ballistics::kAtmosphereLaws,
+                                  [](auto law) { return engine::ballistics::Name(law); }),
+                          false));
+    gun->addRow(tr("&Gravity:"),
+                NewChoice("gravity", "Gravity",
+                          Choices(engine::ballistics::kGravityLaws,
+                                  [](auto law) { return engine::ballistics::Name(law); }),
+                          false));
 
     auto* whereBox = new QGroupBox(tr("Ranges"));
     auto* where = new QFormLayout(whereBox);
     where->addRow(tr("Range &units:"),
-                  NewChoice("range_units", "Range units", {"m", "km", "yd", "nmi"}, false));
+                  NewChoice("range_units", "Range units",
+                            Choices(engine::ballistics::kRangeUnitList,
+                                    [](auto unit) { return engine::ballistics::Symbol(unit); }),
+                            false));
     where->addRow(tr("Ra&nges:"), NewField("ranges", "Ranges", tr("start:stop:step or r1,r2,...")));
     where->addRow(tr("Or &elevations (deg):"),
                   NewField("elevations", "Elevations", tr("e1,e2,...")));

@@ -75,8 +75,7 @@ std::string_view Name(AtmosphereLaw law) {
 }
 
 std::optional<AtmosphereLaw> AtmosphereLawByName(std::string_view name) {
-    for (const AtmosphereLaw law :
-         {AtmosphereLaw::isa, AtmosphereLaw::us1984, AtmosphereLaw::uk1984})
+    for (const AtmosphereLaw law : kAtmosphereLaws)
         if (Name(law) == name) return law;
     return std::nullopt;
 }

@@ -18,6 +18,9 @@
 namespace demarre::engine::ballistics {
 
 enum class AtmosphereLaw { isa, us1984, uk1984 };
+// Every law, in the order a list offers them.
+inline constexpr AtmosphereLaw kAtmosphereLaws[] = {AtmosphereLaw::isa, AtmosphereLaw::us1984,
+                                                    AtmosphereLaw::uk1984};
 
 std::string_view Name(AtmosphereLaw law);  // "isa", "us1984", "uk1984"
 std::optional<AtmosphereLaw> AtmosphereLawByName(std::string_view name);

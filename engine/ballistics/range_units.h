@@ -11,6 +11,8 @@
 namespace demarre::engine::ballistics {
 
 enum class RangeUnit { metre, kilometre, yard, nautical_mile };
+inline constexpr RangeUnit kRangeUnitList[] = {RangeUnit::metre, RangeUnit::kilometre,
+                                               RangeUnit::yard, RangeUnit::nautical_mile};
 
 std::string_view Symbol(RangeUnit unit);  // "m", "km", "yd", "nmi"
 double Metres(RangeUnit unit);            // the unit's size in metres

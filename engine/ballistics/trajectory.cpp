@@ -29,8 +29,8 @@ std::string_view Name(GravityLaw law) {
 }
 
 std::optional<GravityLaw> GravityLawByName(std::string_view name) {
-    if (name == "constant") return GravityLaw::constant;
-    if (name == "height") return GravityLaw::height;
+    for (const GravityLaw law : kGravityLaws)
+        if (Name(law) == name) return law;
     return std::nullopt;
 }
 

@@ -21,6 +21,7 @@ enum class GravityLaw {
     constant,  // 9.80665 m/s²
     height,    // 9.80665 − 3.665e-6·h m/s²
 };
+inline constexpr GravityLaw kGravityLaws[] = {GravityLaw::constant, GravityLaw::height};
 std::string_view Name(GravityLaw law);  // "constant", "height"
 std::optional<GravityLaw> GravityLawByName(std::string_view name);
 
