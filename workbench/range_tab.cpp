@@ -52,8 +52,9 @@ QString Symbol(engine::Kind kind, engine::UnitSystem units) {
 
 }  // namespace
 
-std::map<std::string, std::string RangeSection::*> RangeModel::Fields() {
-    return {
+const std::map<std::string, std::string RangeSection::*>& RangeModel::Fields() {
+    // Built once: every keystroke in a field looks its key up here.
+    static const std::map<std::string, std::string RangeSection::*> fields{
         {"diameter", &RangeSection::diameter},
         {"weight", &RangeSection::weight},
         {"muzzle", &RangeSection::muzzle},
@@ -75,6 +76,7 @@ std::map<std::string, std::string RangeSection::*> RangeModel::Fields() {
         {"belt", &RangeSection::belt},
         {"deck", &RangeSection::deck},
     };
+    return fields;
 }
 
 RangeModel::RangeModel(OpenStudy* study, QObject* parent)
@@ -86,9 +88,8 @@ RangeModel::RangeModel(OpenStudy* study, QObject* parent)
 }
 
 void RangeModel::SetField(const std::string& key, const QString& text) {
-    const auto fields = Fields();
-    const auto field = fields.find(key);
-    if (field == fields.end()) return;
+    const auto field = Fields().find(key);
+    if (field == Fields().end()) return;
     std::string& value = study_->Edit().range.*(field->second);
     if (value == text.toStdString()) return;
     value = text.toStdString();

@@ -50,7 +50,7 @@ public:
     void SetField(const std::string& key, const QString& text);
 
     // The fields by key, for the tab and its tests.
-    static std::map<std::string, std::string engine::RangeSection::*> Fields();
+    static const std::map<std::string, std::string engine::RangeSection::*>& Fields();
 
 signals:
     void inputsChanged();
