@@ -78,7 +78,16 @@ def fly(elevation, ff):
 
 
 def maximum(ff):
-    best = max((fly(math.radians(e), ff)["range"], e) for e in range(5, 90, 5))[1]
+    # 5 deg steps until two in a row fall short of the best, as demarre-cli does.
+    best, best_range, falls = None, -1.0, 0
+    for e in range(5, 90, 5):
+        if falls == 2:
+            break
+        rng = fly(math.radians(e), ff)["range"]
+        if rng > best_range:
+            best, best_range, falls = e, rng, 0
+        else:
+            falls += 1
     r = minimize_scalar(lambda e: -fly(e, ff)["range"],
                         bounds=(math.radians(best - 5), math.radians(best + 5)), method="bounded")
     return fly(r.x, ff)
@@ -114,7 +123,7 @@ def table(rows):
     return ff, [at_range(r, ff, points) for r in ranges]
 
 
-def zone(belt=12 * 0.0254, deck=6 * 0.0254, n=128):
+def zone(belt=12 * 0.0254, deck=6 * 0.0254, n=32):
     top = maximum(1.0)
     es = [1e-6 + (top["elevation"] - 1e-6) * i / n for i in range(n + 1)]
     impacts = [fly(e, 1.0) for e in es]

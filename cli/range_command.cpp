@@ -238,7 +238,7 @@ int RunZoneCommand(int argc, const char* const* argv) {
         "Finds the immune zone of a belt and a deck against a gun: beyond the inner limit\n"
         "the belt holds, short of the outer limit the deck holds. Prints 'immune from\n"
         "19,600 yd to 28,300 yd', or 'no immune zone: ...' when the limits cross. Striking\n"
-        "velocity need not fall with range: a dense scan finds every crossing.\n\n"
+        "velocity need not fall with range: a scan of 32 elevations finds each crossing.\n\n"
         "Exit status: 0 answered (immune or not), 1 a value that cannot be used (named),\n"
         "2 a usage error.",
         "demarre-cli zone");

@@ -73,8 +73,10 @@ struct ImmuneZone {
 // The immune zone of a `belt` and a `deck` thickness (m) along `curve`:
 // `scanPoints` points evenly along its parameter, then TOMS 748 between
 // neighbours where a plate's perforation changes. Striking velocity need not
-// fall with range: every crossing found is kept.
+// fall with range: every crossing found is kept. Each point costs a
+// trajectory; 32 put them about 1.5° of elevation apart on a low branch, so
+// only a plate perforated again over less than that would be missed.
 ImmuneZone FindImmuneZone(const ImpactCurve& curve, const Penetrator& penetrator, double belt,
-                          double deck, int scanPoints = 128);
+                          double deck, int scanPoints = 32);
 
 }  // namespace demarre::engine::ballistics

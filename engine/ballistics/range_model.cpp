@@ -16,14 +16,17 @@ constexpr double kPi = 3.141592653589793238462643383279502884;
 // The lowest elevation flown: at 0 the shell never leaves the ground.
 constexpr double kLowestElevation = 1e-6;
 // Elevations tried for the greatest range, before refining between the best
-// one's neighbours.
+// one's neighbours. Range rises to one greatest range and falls beyond it:
+// once two steps in a row fall short of the best, the steep shots past them
+// (the longest flights of all) are not flown.
 constexpr double kCoarseStep = 5 * kPi / 180;
 // Elevations per branch that bracket a range before TOMS 748 closes in.
 constexpr int kScanSteps = 16;
-// The elevation of greatest range to 2^-21 of itself (about 4e-7 rad): range
-// is flat there, so that moves the greatest range by under a micrometre,
-// while finer steps only follow the stepper's noise at the flat top.
-constexpr int kMaximumBits = 22;
+// The elevation of greatest range to 2^-17 of itself (about 6e-6 rad): range
+// is flat there, so that moves the greatest range by well under a
+// millimetre, while finer steps only follow the stepper's noise at the flat
+// top.
+constexpr int kMaximumBits = 18;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Solves f(x) = 0 on [a, b] where f(a) and f(b) differ in sign, to
@@ -76,10 +79,14 @@ std::optional<Impact> RangeModel::Maximum() const {
     if (maximumDone_) return maximum_;
     maximumDone_ = true;
     double best = kNaN, bestRange = -1;
-    for (double e = kCoarseStep; e < kPi / 2 - 1e-9; e += kCoarseStep) {
+    int falls = 0;
+    for (double e = kCoarseStep; e < kPi / 2 - 1e-9 && falls < 2; e += kCoarseStep) {
         const auto impact = AtElevation(e);
         if (!impact) return std::nullopt;
-        if (impact->range > bestRange) best = e, bestRange = impact->range;
+        if (impact->range > bestRange)
+            best = e, bestRange = impact->range, falls = 0;
+        else
+            ++falls;
     }
     bool landed = true;
     std::optional<Impact> farthest;  // of those flown: Brent's answer is one of them
