@@ -38,10 +38,12 @@ bool ClassicRanges::Outside(Quantity q, const Measure& m) const {
     return !(value >= info.classicMin && value <= info.classicMax);
 }
 
-std::string ClassicRanges::RangeText(Quantity q) const {
+const std::string& ClassicRanges::RangeText(Quantity q) const {
+    std::string& text = rangeTexts_[Index(q)];
+    if (!text.empty()) return text;
     const auto& limits = *limits_[Index(q)];
     const Unit unit = AnswerUnit(q, settings_);
-    std::string text = SixDigits(limits[0]) + " to " + SixDigits(limits[1]);
+    text = SixDigits(limits[0]) + " to " + SixDigits(limits[1]);
     if (unit != Unit::none) text.append(" ").append(Info(unit).symbol);
     return text;
 }

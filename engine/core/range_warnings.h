@@ -40,7 +40,7 @@ public:
 
 private:
     // "0.787402 to 11.811 in"
-    std::string RangeText(Quantity quantity) const;
+    const std::string& RangeText(Quantity quantity) const;
 
     Settings settings_;
     // Per quantity: the classic limits in the unit of the request, and
@@ -49,6 +49,9 @@ private:
     // From each unit to each quantity's classic unit, worked out once: a
     // sweep checks every point.
     std::array<std::array<long double, kUnitCount>, kQuantityCount> toClassic_{};
+    // RangeText's, written at its first call: a table of rows may warn at
+    // every row, while rows that switch K convention build ranges anew.
+    mutable std::array<std::string, kQuantityCount> rangeTexts_;
 };
 
 // The ranges of `settings`, kept from the last call on this thread: a table
