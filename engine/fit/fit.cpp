@@ -25,6 +25,23 @@ constexpr double kRankThreshold = 1e-9;
 // A standardised log residual beyond this marks an outlier.
 constexpr double kOutlierLimit = 3;
 
+// Student's t for the 95% intervals. Boost.Math works a double out in long
+// double by default, which in WebAssembly is binary128 in software, whose
+// series made an eighth of the web page's WebAssembly: there it is worked out
+// in double, within a few units in the last place of the long double answer
+// (the page's About tab states what that moves). Elsewhere it stays in long
+// double, as demarre-cli's answers always were.
+#ifdef __EMSCRIPTEN__
+using TPolicy = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
+#else
+using TPolicy = boost::math::policies::policy<>;
+#endif
+
+double StudentT975(double degreesOfFreedom) {
+    return boost::math::quantile(
+        boost::math::students_t_distribution<double, TPolicy>(degreesOfFreedom), 0.975);
+}
+
 std::int64_t LineOf(const FitData& data, std::size_t i) {
     return data.lines.empty() ? static_cast<std::int64_t>(i) + 1 : data.lines[i];
 }
@@ -326,7 +343,7 @@ FitResult FitAccumulator::Finish() {
                                             .solve(Eigen::MatrixXd::Identity(p + 1, p + 1));
         const double variance = rss / static_cast<double>(spare);
         standardError = (inverse.rowwise().squaredNorm() * variance).cwiseSqrt();
-        t = boost::math::quantile(boost::math::students_t(static_cast<double>(spare)), 0.975);
+        t = StudentT975(static_cast<double>(spare));
     }
     const auto interval = [&](double value, double se) {
         return FitUncertainty{se, value - t * se, value + t * se};
