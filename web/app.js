@@ -16,9 +16,12 @@ const QUANTITIES = [
 const NAMES = QUANTITIES.map((q) => q.name);
 const DEFAULTS = {diameter: '57', weight: '3.14', angle: '0', thickness: '114', kfactor: '2400', strike: ''};
 const DRAG_TABLES = ['1938', '1940', 'KD1', 'KD2', 'KD6', 'KD7', 'KD8', 'G1', 'G2', 'G5', 'G6', 'G7', 'G8', 'GI', 'GS'];
-// Where run.cpp leaves a command's standard output, and where the page puts
-// the files a command reads.
+// Where the page puts a command's arguments for run.cpp, where run.cpp
+// leaves its standard output and error, and where the page puts the files
+// a command reads.
+const ARGS_FILE = '/tmp/demarre-args';
 const OUT_FILE = '/tmp/demarre-out';
+const ERR_FILE = '/tmp/demarre-err';
 const ROWS_FILE = '/tmp/rows.csv';
 const FIT_FILE = '/tmp/firings.csv';
 const RESIDUALS_FILE = '/tmp/residuals.csv';
@@ -28,13 +31,10 @@ let engine = null;
 
 // Runs demarre-cli with `args`: {status, out, err}.
 function run(args) {
-  const list = new engine.StringList();
-  for (const a of args) list.push_back(a);
-  try {
-    return engine.run(list);
-  } finally {
-    list.delete();
-  }
+  engine.FS.writeFile(ARGS_FILE, args.map((a) => a + '\0').join(''));
+  const status = engine._demarre_run();
+  const text = (file) => engine.FS.readFile(file, {encoding: 'utf8'});
+  return {status, out: text(OUT_FILE), err: text(ERR_FILE)};
 }
 
 // A command as a shell would take it, for the line under each answer.

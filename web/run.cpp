@@ -1,17 +1,21 @@
 // The page's way into the engine: it runs demarre-cli's own command line in
 // the page, with the arguments the page's controls make, and hands back the
-// exit status and what the command wrote to standard output and error. So
-// the page answers exactly as demarre-cli does and holds no rule of its own.
+// exit status; what the command wrote to standard output and error is left
+// in files the page reads. So the page answers exactly as demarre-cli does
+// and holds no rule of its own.
+//
+// Everything passes through emscripten's in-memory file system, which the
+// commands need anyway for --csv and -o: the arguments come in a file too,
+// so no binding library (and its JavaScript) stands between the page and
+// this one exported function.
 
-#include <emscripten/bind.h>
+#include <emscripten/emscripten.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iostream>
+#include <exception>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,11 +28,11 @@
 
 namespace {
 
-struct Outcome {
-    int status = 0;
-    std::string out;
-    std::string err;
-};
+// The files shared with the page (app.js): the arguments, each ended by a
+// NUL byte, and the command's standard output and error.
+constexpr const char* kArgs = "/tmp/demarre-args";
+constexpr const char* kOut = "/tmp/demarre-out";
+constexpr const char* kErr = "/tmp/demarre-err";
 
 // The commands the page runs (app.js). Only these are linked: demarre-cli's
 // others (run, compare, the classic calculator without a command) would make
@@ -40,10 +44,14 @@ constexpr demarre::cli::Command kPageCommands[] = {{"solve", demarre::cli::RunSo
                                                    {"zone", demarre::cli::RunZoneCommand}};
 
 std::string Contents(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text;
+    if (std::FILE* in = std::fopen(path, "rb")) {
+        char block[4096];
+        for (std::size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;)
+            text.append(block, n);
+        std::fclose(in);
+    }
+    return text;
 }
 
 // Points the descriptor `fd` at a fresh file; gives back the old one.
@@ -60,52 +68,46 @@ void Restore(int fd, int saved) {
     ::close(saved);
 }
 
-Outcome Run(const std::vector<std::string>& args) {
+int Run(const std::vector<std::string>& args) {
     std::vector<const char*> argv{"demarre-cli"};
     for (const std::string& arg : args) argv.push_back(arg.c_str());
     argv.push_back(nullptr);
 
-    constexpr const char* kOut = "/tmp/demarre-out";
-    constexpr const char* kErr = "/tmp/demarre-err";
-    std::cout.flush();
     std::fflush(stdout);
     std::fflush(stderr);
     const int savedOut = RedirectTo(1, kOut);
     const int savedErr = RedirectTo(2, kErr);
-    Outcome outcome;
+    int status = 0;
     try {
-        const std::optional<int> status =
+        const std::optional<int> ran =
             demarre::cli::RunCommand(static_cast<int>(args.size()) + 1, argv.data(), kPageCommands);
-        if (status) {
-            outcome.status = *status;
+        if (ran) {
+            status = *ran;
         } else {
             std::fprintf(stderr, "demarre-cli: the page runs no command '%s'\n",
                          args.empty() ? "" : args.front().c_str());
-            outcome.status = demarre::cli::kExitUsage;
+            status = demarre::cli::kExitUsage;
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "demarre-cli: %s\n", e.what());
-        outcome.status = 70;
+        status = 70;
     }
-    std::cout.flush();
-    std::cerr.flush();
     std::fflush(stdout);
     std::fflush(stderr);
     std::clearerr(stdout);
     Restore(1, savedOut);
     Restore(2, savedErr);
-    outcome.out = Contents(kOut);
-    outcome.err = Contents(kErr);
-    return outcome;
+    return status;
 }
 
 }  // namespace
 
-EMSCRIPTEN_BINDINGS(demarre) {
-    emscripten::register_vector<std::string>("StringList");
-    emscripten::value_object<Outcome>("Outcome")
-        .field("status", &Outcome::status)
-        .field("out", &Outcome::out)
-        .field("err", &Outcome::err);
-    emscripten::function("run", &Run);
+// Runs demarre-cli with the arguments in kArgs; the exit status.
+extern "C" EMSCRIPTEN_KEEPALIVE int demarre_run() {
+    const std::string packed = Contents(kArgs);
+    std::vector<std::string> args;
+    for (std::size_t start = 0, end; (end = packed.find('\0', start)) != std::string::npos;
+         start = end + 1)
+        args.emplace_back(packed, start, end - start);
+    return Run(args);
 }
