@@ -92,13 +92,14 @@ std::string Printable(std::string_view text) {
 
 std::string JsonString(std::string_view text) {
     // Plain printable ASCII is its own literal; the rest is left to the JSON
-    // library. Either way the bytes are the library's.
+    // library. Either way the bytes are the library's. ordered_json, the
+    // commands' one JSON type, so the web page links no other.
     const bool plain = std::all_of(text.begin(), text.end(), [](char ch) {
         return ch >= 0x20 && ch < 0x7F && ch != '"' && ch != '\\';
     });
     if (plain) return "\"" + std::string(text) + "\"";
-    return nlohmann::json(std::string(text))
-        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return nlohmann::ordered_json(std::string(text))
+        .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 bool Write(std::FILE* stream, std::string_view text) {

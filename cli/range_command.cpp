@@ -139,6 +139,18 @@ void SayFitted(const std::string& fitted) {
     if (!fitted.empty()) Write(stderr, "demarre-cli: " + fitted + "\n");
 }
 
+// `rest` as one line of JSON, after the request's inputs and form factor,
+// which the engine gives as JSON text already: they go in as that text
+// (dumped alike), as parsing them back would only link a JSON parser into
+// the web page.
+std::string JsonWithInputs(const std::string& inputs, const std::string& formFactor,
+                           const nlohmann::ordered_json& rest) {
+    const std::string tail =
+        rest.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return "{\"inputs\":" + inputs + ",\"form_factor\":" + formFactor +
+           (rest.empty() ? "" : "," + tail.substr(1, tail.size() - 2)) + "}\n";
+}
+
 // What `range` writes (CSV, or JSON with --json), the plot drawn when asked
 // for; false with `failure` set when it cannot be made.
 bool RangeOutput(const GunOptions& o, std::string& out, Failure& failure) {
@@ -150,9 +162,7 @@ bool RangeOutput(const GunOptions& o, std::string& out, Failure& failure) {
     if (table.fault) return failure = FailureOf(*table.fault), false;
     if (o.json) {
         nlohmann::ordered_json json;
-        json["inputs"] = nlohmann::ordered_json::parse(table.inputsJson);
-        json["form_factor"] = nlohmann::ordered_json::parse(table.formFactorJson);
-        json["rows"] = nlohmann::json::array();
+        json["rows"] = nlohmann::ordered_json::array();
         for (const auto& row : table.rows) {
             nlohmann::ordered_json object;
             for (std::size_t c = 0; c < table.columns.size(); ++c)
@@ -160,7 +170,7 @@ bool RangeOutput(const GunOptions& o, std::string& out, Failure& failure) {
                     std::isnan(row[c]) ? nlohmann::ordered_json() : nlohmann::ordered_json(row[c]);
             json["rows"].push_back(std::move(object));
         }
-        out = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+        out = JsonWithInputs(table.inputsJson, table.formFactorJson, json);
     } else {
         out = ballistics::RangeCsv(table, o.general.digits);
     }
@@ -183,8 +193,6 @@ bool ZoneOutput(const GunOptions& o, std::string& out, Failure& failure) {
     out = zone.verdict + "\n";
     if (o.json) {
         nlohmann::ordered_json json;
-        json["inputs"] = nlohmann::ordered_json::parse(zone.inputsJson);
-        json["form_factor"] = nlohmann::ordered_json::parse(zone.formFactorJson);
         json["immune"] = zone.zone.immune;
         const auto limit = [&](const char* name, double range, double strike,
                                const ballistics::ZoneLimit& l, const char* holds) {
@@ -195,7 +203,7 @@ bool ZoneOutput(const GunOptions& o, std::string& out, Failure& failure) {
         };
         limit("inner", zone.inner, zone.innerStrike, zone.zone.inner, "belt_holds");
         limit("outer", zone.outer, zone.outerStrike, zone.zone.outer, "deck_holds");
-        out = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+        out = JsonWithInputs(zone.inputsJson, zone.formFactorJson, json);
     }
     std::string error;
     if (!o.plot.empty())

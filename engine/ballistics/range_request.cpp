@@ -84,7 +84,7 @@ struct Setup {
     Gun gun;
     std::optional<PlateSetup> plates;
     nlohmann::ordered_json inputs;
-    nlohmann::json formFactor;  // null in table mode
+    nlohmann::ordered_json formFactor;  // null in table mode
     std::string fitted;
 };
 
@@ -342,7 +342,7 @@ bool ReadElevations(const std::string& text, std::vector<double>& out, Faulty& f
 }
 
 std::string Dumped(const nlohmann::ordered_json& json) {
-    return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace
