@@ -32,7 +32,10 @@ constexpr double kOutlierLimit = 3;
 // (the page's About tab states what that moves). Elsewhere it stays in long
 // double, as demarre-cli's answers always were.
 #ifdef __EMSCRIPTEN__
-using TPolicy = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
+// Boost.Math's own calls inside the quantile pass on this policy with both
+// promotions off, in this order: the same type, so one copy of each.
+using TPolicy = boost::math::policies::policy<boost::math::policies::promote_float<false>,
+                                              boost::math::policies::promote_double<false>>;
 #else
 using TPolicy = boost::math::policies::policy<>;
 #endif
