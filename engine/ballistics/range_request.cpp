@@ -375,8 +375,7 @@ RangeTable MakeRangeTable(const RangeRequest& o, bool wantPlates) {
     std::vector<Impact> impacts;
     std::string error;
     if (!o.ranges && !o.elevations) {
-        const auto& curve = setup.source->Curve();
-        const auto* table = dynamic_cast<const PublishedTable*>(&curve);
+        const PublishedTable* table = setup.source->Table();
         for (std::size_t i = 0; table && i < table->Rows(); ++i) impacts.push_back(table->Row(i));
     }
     for (const double value : at) {

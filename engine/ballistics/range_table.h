@@ -41,6 +41,8 @@ public:
     explicit ImpactSource(std::shared_ptr<const PublishedTable> table);
 
     bool IsTable() const { return table_ != nullptr; }
+    // The published table read, or null for a gun.
+    const PublishedTable* Table() const { return table_.get(); }
     // The impact at `range` m; nothing, with `error` set, past the maximum
     // range (or outside the table).
     std::optional<Impact> AtRange(double range, RangeUnit unit, std::string& error) const;
