@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/exit_status.h"
+#include "engine/io/json_line.h"
 
 namespace demarre::cli {
 namespace {
@@ -98,8 +99,7 @@ std::string JsonString(std::string_view text) {
         return ch >= 0x20 && ch < 0x7F && ch != '"' && ch != '\\';
     });
     if (plain) return "\"" + std::string(text) + "\"";
-    return nlohmann::ordered_json(std::string(text))
-        .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return engine::JsonLine(nlohmann::ordered_json(std::string(text)));
 }
 
 bool Write(std::FILE* stream, std::string_view text) {

@@ -12,6 +12,7 @@
 #include "cli/messages.h"
 #include "cli/plot_loader.h"
 #include "engine/ballistics/range_request.h"
+#include "engine/io/json_line.h"
 #include "engine/study/range_study.h"
 
 namespace demarre::cli {
@@ -140,13 +141,12 @@ void SayFitted(const std::string& fitted) {
 }
 
 // `rest` as one line of JSON, after the request's inputs and form factor,
-// which the engine gives as JSON text already: they go in as that text
-// (dumped alike), as parsing them back would only link a JSON parser into
+// which the engine gives as JSON text already (JsonLine, as `rest`): they go
+// in as that text, as parsing them back would only link a JSON parser into
 // the web page.
 std::string JsonWithInputs(const std::string& inputs, const std::string& formFactor,
                            const nlohmann::ordered_json& rest) {
-    const std::string tail =
-        rest.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    const std::string tail = engine::JsonLine(rest);
     return "{\"inputs\":" + inputs + ",\"form_factor\":" + formFactor +
            (rest.empty() ? "" : "," + tail.substr(1, tail.size() - 2)) + "}\n";
 }

@@ -6,6 +6,7 @@
 
 #include "engine/ballistics/range_table.h"
 #include "engine/core/settings_text.h"
+#include "engine/io/json_line.h"
 
 namespace demarre::engine::ballistics {
 namespace {
@@ -341,10 +342,6 @@ bool ReadElevations(const std::string& text, std::vector<double>& out, Faulty& f
     return true;
 }
 
-std::string Dumped(const nlohmann::ordered_json& json) {
-    return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
 }  // namespace
 
 RangeTable MakeRangeTable(const RangeRequest& o, bool wantPlates) {
@@ -412,8 +409,8 @@ RangeTable MakeRangeTable(const RangeRequest& o, bool wantPlates) {
         }
         out.rows.push_back(std::move(row));
     }
-    out.inputsJson = Dumped(setup.inputs);
-    out.formFactorJson = Dumped(setup.formFactor);
+    out.inputsJson = JsonLine(setup.inputs);
+    out.formFactorJson = JsonLine(setup.formFactor);
     return out;
 }
 
@@ -484,8 +481,8 @@ Zone MakeZone(const RangeRequest& o, int curvePoints) {
             out.beltPerforated.push_back(penetrator.Belt(impact) * lengthScale);
             out.deckPerforated.push_back(penetrator.Deck(impact) * lengthScale);
         }
-    out.inputsJson = Dumped(setup.inputs);
-    out.formFactorJson = Dumped(setup.formFactor);
+    out.inputsJson = JsonLine(setup.inputs);
+    out.formFactorJson = JsonLine(setup.formFactor);
     return out;
 }
 
