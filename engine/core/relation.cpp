@@ -15,18 +15,13 @@
 #include "engine/core/range_warnings.h"
 
 #ifdef __EMSCRIPTEN__
-#include <boost/multiprecision/cpp_bin_float.hpp>
+#include "engine/core/wide_power.h"
 #endif
 
 namespace demarre::engine {
 
 #ifdef __EMSCRIPTEN__
-long double Power(long double x, long double y) {
-    using Quad = boost::multiprecision::cpp_bin_float_quad;  // long double's own 113 bits
-    if (y == 1) return x;
-    if (y == 0.5L) return static_cast<long double>(sqrt(Quad(x)));
-    return static_cast<long double>(exp(Quad(y) * log(Quad(x))));
-}
+long double Power(long double x, long double y) { return wide::Power(x, y); }
 #endif
 
 namespace {

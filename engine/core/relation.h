@@ -126,7 +126,7 @@ private:
 // The web page's C library works its 128-bit long double's expl, logl and
 // sqrtl out in double precision, which would leave the page's answers a
 // double's last bit away from the program's as often as not; there the
-// power is worked out in those 128 bits (relation.cpp).
+// power is worked out in those 128 bits (wide_power.h).
 long double Power(long double x, long double y);
 #else
 inline long double Power(long double x, long double y) {
