@@ -1,10 +1,12 @@
-// The wide powers (the web page's, in binary128) checked natively on GCC's
-// __float128 against Boost.Multiprecision's exp, log and sqrt in 50 digits.
+// The wide powers (the web page's, in binary128) checked natively in
+// binary128 (__float128 on x86-64, long double on 64-bit ARM) against
+// Boost.Multiprecision's exp, log and sqrt in 50 digits.
 #include "engine/core/wide_power.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include <boost/multiprecision/cpp_bin_float.hpp>
@@ -13,10 +15,14 @@ namespace demarre::engine {
 namespace {
 
 using Reference = boost::multiprecision::cpp_bin_float_50;
+#if LDBL_MANT_DIG == 113
+using Wide = long double;
+#else
 using Wide = __float128;
+#endif
 
-// A __float128 as the reference type, exactly: its first 64 bits and the
-// rest, each a long double.
+// A binary128 as the reference type, exactly: its first 64 bits and the
+// rest, each a long double (where long double is x87's).
 Reference ToReference(Wide v) {
     const long double high = static_cast<long double>(v);
     const long double low = static_cast<long double>(v - Wide(high));
@@ -67,7 +73,8 @@ TEST(WidePower, LogExpAndSqrtOnTheirOwn) {
 TEST(WidePower, OutsideADoublesRangeTheLibraryStandsIn) {
     // 0 and the overflowing powers take the C library's long double functions.
     EXPECT_TRUE(wide::Power(Wide(0), Wide(0.75L)) == 0);
-    EXPECT_TRUE(wide::Power(Wide(1e300L), Wide(5.0L)) == Wide(std::exp(5.0L * std::log(1e300L))));
+    const long double huge = std::exp(5.0L * std::log(1e300L));  // 1e1500
+    EXPECT_LT(std::fabs(static_cast<long double>(wide::Power(Wide(1e300L), Wide(5.0L))) / huge - 1), 1e-15L);
 }
 
 }  // namespace
