@@ -59,6 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (standardError != portableError) std::abort();
         if (standardError == std::errc{} && std::memcmp(&standard, &portable, sizeof standard) != 0)
             std::abort();
+        // And ReadDouble, with its own path for short decimals.
+        double read = -1;
+        if (ReadDouble(text.data(), text.data() + size, read) != standardError) std::abort();
+        if (standardError == std::errc{} && std::memcmp(&standard, &read, sizeof standard) != 0)
+            std::abort();
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,6 +101,37 @@ char* WriteShortestPortable(char* first, double value) {
     return out + text.size();
 }
 
+namespace {
+
+// Most numbers in rows are short decimals ("350.7"). Up to 15 digits make an
+// integer below 2^53 and the digits after the point a power of ten up to
+// 10^15: both are doubles exactly, and one division rounds their quotient
+// correctly, to the double the library would give, at a fraction of its
+// cost. Anything else (more digits, an exponent) is the library's.
+bool ReadShortDecimal(const char* first, const char* last, double& value) {
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t digits = 0;
+    int count = 0, after = -1;  // digits in all; after the point (-1: no point)
+    for (const char* p = first; p != last; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            if (++count > 15) return false;
+            digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+            if (after >= 0) ++after;
+        } else if (*p == '.' && after < 0) {
+            after = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0) return false;
+    value = static_cast<double>(digits);
+    if (after > 0) value /= kTens[after];
+    return true;
+}
+
+}  // namespace
+
 std::errc ReadDoublePortable(const char* first, const char* last, double& value) {
     const std::string text(first, last);
     errno = 0;
@@ -116,6 +148,7 @@ char* WriteShortest(char* first, double value) {
 }
 
 std::errc ReadDouble(const char* first, const char* last, double& value) {
+    if (ReadShortDecimal(first, last, value)) return {};
     return std::from_chars(first, last, value).ec;
 }
 
@@ -124,6 +157,7 @@ std::errc ReadDouble(const char* first, const char* last, double& value) {
 char* WriteShortest(char* first, double value) { return WriteShortestPortable(first, value); }
 
 std::errc ReadDouble(const char* first, const char* last, double& value) {
+    if (ReadShortDecimal(first, last, value)) return {};
     return ReadDoublePortable(first, last, value);
 }
 

@@ -99,14 +99,33 @@ TEST(Shortest, ReadsWhatFromCharsReads) {
                            "5.",
                            "1E3",
                            "0.000000000000000000000000000001"};
-    for (const std::string text : cases) {
-        double standard = -1, portable = -1;
+    // ReadDouble takes short decimals by a path of its own; the rest, and
+    // ReadDoublePortable everything, through the library.
+    const auto same = [](const std::string& text) {
+        double standard = -1, portable = -1, read = -1;
         ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), standard).ec, std::errc{})
             << text;
         ASSERT_EQ(ReadDoublePortable(text.data(), text.data() + text.size(), portable), std::errc{})
             << text;
+        ASSERT_EQ(ReadDouble(text.data(), text.data() + text.size(), read), std::errc{}) << text;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(portable), std::bit_cast<std::uint64_t>(standard))
             << text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(standard))
+            << text;
+    };
+    for (const std::string text : cases) same(text);
+    // Around the short path's limits: 15 and 16 digits, leading and trailing
+    // zeros, the most digits after the point, halfway cases of rounding.
+    for (const std::string text :
+         {"999999999999999", "9999999999999999", "9007199254740993", "0.000000000000001",
+          "0.0000000000000001", "000000000000000001", "123456789012345.", ".123456789012345",
+          "1.00000000000000", "0.3", "2.675", "350.7", "583.445", "1260.02"})
+        same(text);
+    std::mt19937_64 random(20261218);
+    for (int i = 0; i < 100000; ++i) {
+        const std::string digits = std::to_string(random() % 1000000000000000ull);
+        const std::size_t point = random() % (digits.size() + 1);
+        same(digits.substr(0, point) + "." + digits.substr(point));
     }
     for (const std::string text : {"1e309", "1e-400"}) {
         double standard = 7, portable = 7;
