@@ -6,10 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <boost/multiprecision/cpp_bin_float.hpp>
 #include <cfloat>
 #include <cmath>
-
-#include <boost/multiprecision/cpp_bin_float.hpp>
 
 namespace demarre::engine {
 namespace {
@@ -42,11 +41,11 @@ double Bound(long double t) { return kBound * std::max(1.0L, std::fabs(t)); }
 TEST(WidePower, MatchesBinary128Reference) {
     // Calibres, plates, weights, cosines and velocities in the units the
     // relation works in, with its usual and unusual exponents.
-    const long double bases[] = {1e-9L, 0.057L, 0.114L, 0.3L, 0.70710678L, 0.9999999L, 1.0L,
-                                 1.0000001L, 1.4142136L, 2.0L, 3.14L, 57.0L, 973.836L,
-                                 2400.0L, 1.0e6L, 1.0e300L};
-    const long double exponents[] = {0.75L, 0.7L, 0.5L, -0.5L, 1.4285714285714286L, 1.5L,
-                                     2.0L, 0.1L, -3.0L};
+    const long double bases[] = {1e-9L,    0.057L,     0.114L,     0.3L,    0.70710678L, 0.9999999L,
+                                 1.0L,     1.0000001L, 1.4142136L, 2.0L,    3.14L,       57.0L,
+                                 973.836L, 2400.0L,    1.0e6L,     1.0e300L};
+    const long double exponents[] = {0.75L, 0.7L, 0.5L, -0.5L, 1.4285714285714286L,
+                                     1.5L,  2.0L, 0.1L, -3.0L};
     for (long double x : bases)
         for (long double y : exponents) {
             if (std::fabs(y * std::log(x)) >= wide::kExpLimit) continue;  // the library's (below)
@@ -62,8 +61,8 @@ TEST(WidePower, LogExpAndSqrtOnTheirOwn) {
         EXPECT_LT(RelativeError(wide::Log(Wide(x)), log(Reference(x))), kBound) << x;
         EXPECT_LT(RelativeError(wide::Sqrt(Wide(x)), sqrt(Reference(x))), kBound) << x;
     }
-    for (long double t : {-1399.0L, -700.0L, -1.0L, -1e-20L, 0.0L, 0.34657L, 0.34658L, 1.0L, 709.0L,
-                          1399.0L})
+    for (long double t :
+         {-1399.0L, -700.0L, -1.0L, -1e-20L, 0.0L, 0.34657L, 0.34658L, 1.0L, 709.0L, 1399.0L})
         EXPECT_LT(RelativeError(wide::Exp(Wide(t)), exp(Reference(t))), Bound(t)) << t;
     // ln 1 is exactly 0, and the shortcuts give their argument back.
     EXPECT_TRUE(wide::Log(Wide(1)) == 0);
@@ -74,7 +73,8 @@ TEST(WidePower, OutsideADoublesRangeTheLibraryStandsIn) {
     // 0 and the overflowing powers take the C library's long double functions.
     EXPECT_TRUE(wide::Power(Wide(0), Wide(0.75L)) == 0);
     const long double huge = std::exp(5.0L * std::log(1e300L));  // 1e1500
-    EXPECT_LT(std::fabs(static_cast<long double>(wide::Power(Wide(1e300L), Wide(5.0L))) / huge - 1), 1e-15L);
+    EXPECT_LT(std::fabs(static_cast<long double>(wide::Power(Wide(1e300L), Wide(5.0L))) / huge - 1),
+              1e-15L);
 }
 
 }  // namespace
