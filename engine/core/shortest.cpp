@@ -101,13 +101,6 @@ char* WriteShortestPortable(char* first, double value) {
     return out + text.size();
 }
 
-namespace {
-
-// Most numbers in rows are short decimals ("350.7"). Up to 15 digits make an
-// integer below 2^53 and the digits after the point a power of ten up to
-// 10^15: both are doubles exactly, and one division rounds their quotient
-// correctly, to the double the library would give, at a fraction of its
-// cost. Anything else (more digits, an exponent) is the library's.
 bool ReadShortDecimal(const char* first, const char* last, double& value) {
     static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -129,8 +122,6 @@ bool ReadShortDecimal(const char* first, const char* last, double& value) {
     if (after > 0) value /= kTens[after];
     return true;
 }
-
-}  // namespace
 
 std::errc ReadDoublePortable(const char* first, const char* last, double& value) {
     const std::string text(first, last);

@@ -26,4 +26,12 @@ std::errc ReadDouble(const char* first, const char* last, double& value);
 char* WriteShortestPortable(char* first, double value);
 std::errc ReadDoublePortable(const char* first, const char* last, double& value);
 
+// Most numbers in rows are short decimals ("350.7"). Up to 15 digits make an
+// integer below 2^53 and the digits after the point a power of ten up to
+// 10^15: both are doubles exactly, and one division rounds their quotient
+// correctly, to the double the library would give, at a fraction of its
+// cost. Reads [first, last) when it is such a decimal (digits and at most
+// one point, no sign, no exponent); false, `value` unchanged, when not.
+bool ReadShortDecimal(const char* first, const char* last, double& value);
+
 }  // namespace demarre::engine

@@ -144,6 +144,8 @@ Unit RelationUnit(Kind kind, UnitSystem kConvention) {
 }
 
 std::optional<double> ParseNumber(std::string_view text) {
+    // Most cells: read at once, without looking for a sign or an exponent.
+    if (double value; ReadShortDecimal(text.data(), text.data() + text.size(), value)) return value;
     const std::size_t length = NumberLength(text);
     if (length == 0 || length != text.size()) return std::nullopt;
     return Convert(text);
@@ -151,6 +153,8 @@ std::optional<double> ParseNumber(std::string_view text) {
 
 std::optional<Measure> ParseMeasure(std::string_view text, Kind kind, Unit defaultUnit,
                                     std::string& error) {
+    if (double value; ReadShortDecimal(text.data(), text.data() + text.size(), value))
+        return Measure{value, defaultUnit};
     const std::size_t length = NumberLength(text);
     if (length == 0) {
         error = "'" + std::string(text) + "' is not a number";
