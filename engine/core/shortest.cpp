@@ -92,7 +92,7 @@ char* WriteShortestPortable(char* first, double value) {
     } else {
         text = digits.substr(0, 1);
         if (n > 1) text += "." + digits.substr(1);
-        char tail[8];
+        char tail[16];  // room for any int, which is all the compiler knows of the exponent
         std::snprintf(tail, sizeof tail, "e%c%0*d", exponent < 0 ? '-' : '+', 2,
                       std::abs(exponent));
         text += tail;
