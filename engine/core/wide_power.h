@@ -14,6 +14,7 @@
 // Only arithmetic on Real is used, so a test can check the functions on any
 // wide type against a reference.
 
+#include <array>
 #include <cmath>
 
 namespace demarre::engine::wide {
@@ -34,6 +35,21 @@ Real Ln2() {
     return ln2;
 }
 
+// 1/n for n below kTerms, to Real's last digits, worked out once: the series
+// multiply by them, as a division in software costs several
+// multiplications. kTerms is more than either series takes for binary128.
+constexpr int kTerms = 64;
+
+template <class Real>
+const std::array<Real, kTerms>& Reciprocals() {
+    static const std::array<Real, kTerms> reciprocals = [] {
+        std::array<Real, kTerms> r{};
+        for (int n = 1; n < kTerms; ++n) r[n] = Real(1) / Real(n);
+        return r;
+    }();
+    return reciprocals;
+}
+
 // A power of two as Real, exactly; |e| within a double's exponents.
 template <class Real>
 Real TwoTo(int e) {
@@ -47,15 +63,17 @@ constexpr double kExpLimit = 1400;
 template <class Real>
 Real Log(Real x) {
     int e = std::ilogb(static_cast<double>(x));
-    Real m = x / TwoTo<Real>(e);
+    // 2^-e is a double too, but for the smallest subnormals.
+    Real m = e > -1000 ? x * TwoTo<Real>(-e) : x / TwoTo<Real>(e);
     // The double may have rounded up to the next power of two, so m is near
     // [1, 2); bring it to [1/√2, √2], where the series converges fastest.
     if (static_cast<double>(m) > 1.4142135623730951) m /= 2, ++e;
     if (static_cast<double>(m) < 0.7071067811865476) m *= 2, --e;
     const Real s = (m - 1) / (m + 1), s2 = s * s;  // |s| <= 0.172
+    const std::array<Real, kTerms>& reciprocal = Reciprocals<Real>();
     Real sum = 0, power = s;
-    for (int k = 0;; ++k, power *= s2) {
-        const Real next = sum + power / Real(2 * k + 1);
+    for (int k = 0; 2 * k + 1 < kTerms; ++k, power *= s2) {
+        const Real next = sum + power * reciprocal[2 * k + 1];
         if (next == sum) break;
         sum = next;
     }
@@ -65,11 +83,13 @@ Real Log(Real x) {
 // e^t for |t| < kExpLimit.
 template <class Real>
 Real Exp(Real t) {
-    const int k = static_cast<int>(std::nearbyint(static_cast<double>(t / Ln2<Real>())));
+    // The nearest multiple of ln 2: a double's quotient is near enough.
+    const int k = static_cast<int>(std::nearbyint(static_cast<double>(t) * 1.4426950408889634));
     const Real r = t - Real(k) * Ln2<Real>();  // |r| <= ln 2 / 2, and a little
+    const std::array<Real, kTerms>& reciprocal = Reciprocals<Real>();
     Real sum = 1, term = 1;
-    for (int n = 1;; ++n) {
-        term *= r / Real(n);
+    for (int n = 1; n < kTerms; ++n) {
+        term *= r * reciprocal[n];
         const Real next = sum + term;
         if (next == sum) break;
         sum = next;
