@@ -19,26 +19,11 @@
 
 namespace demarre::engine::wide {
 
-// ln 2 = 2 atanh(1/3), to Real's last digits.
-template <class Real>
-Real Ln2() {
-    static const Real ln2 = [] {
-        const Real s = Real(1) / Real(3), s2 = s * s;
-        Real sum = 0, power = s;
-        for (int k = 0;; ++k, power *= s2) {
-            const Real next = sum + power / Real(2 * k + 1);
-            if (next == sum) break;
-            sum = next;
-        }
-        return 2 * sum;
-    }();
-    return ln2;
-}
-
 // 1/n for n below kTerms, to Real's last digits, worked out once: the series
 // multiply by them, as a division in software costs several
-// multiplications. kTerms is more than either series takes for binary128.
-constexpr int kTerms = 64;
+// multiplications. kTerms is more than any series here takes for binary128
+// (ln 2's the most: its odd powers of 1/3 up to the 73rd).
+constexpr int kTerms = 80;
 
 template <class Real>
 const std::array<Real, kTerms>& Reciprocals() {
@@ -48,6 +33,27 @@ const std::array<Real, kTerms>& Reciprocals() {
         return r;
     }();
     return reciprocals;
+}
+
+// 2 atanh(s) = ln((1 + s)/(1 - s)) = 2 (s + s^3/3 + s^5/5 + ...), for |s| <= 1/3.
+template <class Real>
+Real TwiceAtanh(Real s) {
+    const std::array<Real, kTerms>& reciprocal = Reciprocals<Real>();
+    const Real s2 = s * s;
+    Real sum = 0, power = s;
+    for (int n = 1; n < kTerms; n += 2, power *= s2) {
+        const Real next = sum + power * reciprocal[n];
+        if (next == sum) break;
+        sum = next;
+    }
+    return 2 * sum;
+}
+
+// ln 2 = 2 atanh(1/3), to Real's last digits.
+template <class Real>
+Real Ln2() {
+    static const Real ln2 = TwiceAtanh(Real(1) / Real(3));
+    return ln2;
 }
 
 // A power of two as Real, exactly; |e| within a double's exponents.
@@ -69,15 +75,7 @@ Real Log(Real x) {
     // [1, 2); bring it to [1/√2, √2], where the series converges fastest.
     if (static_cast<double>(m) > 1.4142135623730951) m /= 2, ++e;
     if (static_cast<double>(m) < 0.7071067811865476) m *= 2, --e;
-    const Real s = (m - 1) / (m + 1), s2 = s * s;  // |s| <= 0.172
-    const std::array<Real, kTerms>& reciprocal = Reciprocals<Real>();
-    Real sum = 0, power = s;
-    for (int k = 0; 2 * k + 1 < kTerms; ++k, power *= s2) {
-        const Real next = sum + power * reciprocal[2 * k + 1];
-        if (next == sum) break;
-        sum = next;
-    }
-    return Real(e) * Ln2<Real>() + 2 * sum;
+    return Real(e) * Ln2<Real>() + TwiceAtanh((m - 1) / (m + 1));  // its s within ±0.172
 }
 
 // e^t for |t| < kExpLimit.
