@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -94,9 +96,62 @@ public:
         return have == 0;
     }
 
+    // The residual sums of the `rows` kept rows, a part (FitAccumulator::
+    // kResidualPart rows) at a time on `threads` threads, added to `fit` in
+    // order; false, with errno set, on a read error.
+    bool SumResiduals(engine::FitAccumulator& fit, std::size_t rows, int threads) {
+        constexpr std::size_t kPart = engine::FitAccumulator::kResidualPart;
+        const std::size_t partCount = (rows + kPart - 1) / kPart;
+        std::vector<engine::FitAccumulator::ResidualPart> parts(partCount);
+        std::atomic<std::size_t> next{0};
+        std::atomic<int> readError{0};
+        const auto sum = [&] {
+            std::vector<engine::FitLogRow> block(kPart);
+            for (std::size_t i; (i = next++) < partCount && readError == 0;) {
+                const std::size_t count = std::min(kPart, rows - i * kPart);
+                if (!ReadAt(block.data(), count, i * kPart)) {
+                    readError = errno != 0 ? errno : EIO;
+                    return;
+                }
+                parts[i] = fit.ResidualsOf({block.data(), count});
+            }
+        };
+        std::vector<std::thread> helpers;
+        for (int t = 1; t < threads && static_cast<std::size_t>(t) < partCount; ++t)
+            helpers.emplace_back(sum);
+        sum();
+        for (std::thread& helper : helpers) helper.join();
+        if (readError != 0) {
+            errno = readError;
+            return false;
+        }
+        for (const auto& part : parts) fit.AddResiduals(part);
+        return true;
+    }
+
 private:
     static constexpr std::size_t kBlock = 4096;
     static_assert(std::is_trivially_copyable_v<engine::FitLogRow>);
+
+    // Reads `count` rows from row `first` on; false, with errno set, when
+    // they cannot all be read.
+    bool ReadAt(engine::FitLogRow* rows, std::size_t count, std::size_t first) const {
+        char* bytes = reinterpret_cast<char*>(rows);
+        std::size_t left = count * sizeof(engine::FitLogRow);
+        off_t at = static_cast<off_t>(first * sizeof(engine::FitLogRow));
+        while (left > 0) {
+            const ssize_t n = ::pread(fd_, bytes, left, at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n == 0) errno = EIO;  // fewer rows than were kept
+                return false;
+            }
+            bytes += n;
+            at += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
 
     void WriteBlock() {
         if (held_ > 0 && !failed_) {
@@ -157,20 +212,24 @@ public:
 
     const std::string& Name() const { return name_; }
 
-    // The first pass: each usable row to `fit` and to `onRow`, each skipped
-    // one to `onSkip`.
+    // The first pass: each usable row to `fit` and, when given, to `onRow`;
+    // each skipped one to `onSkip`.
     std::string First(engine::FitTable& table, std::optional<engine::FitAccumulator>& fit,
                       const engine::FitOptions& options, const engine::FitSkipHandler& onSkip,
                       const engine::FitRowHandler& onRow) {
         engine::FdSource source(fd_);
-        std::string error =
-            ReadFitRows(source, name_, table, options.settings.kConvention, ReadOptions(), onSkip,
-                        [&](const engine::FitRow& row, const engine::FitLogRow& taken) {
-                            if (!fit) fit.emplace(table.Units(), options);
-                            fit->Add(row, taken);
-                            if (keeping_) kept_.Keep(taken);
-                            onRow(row);
-                        });
+        std::string error = ReadFitRows(
+            source, name_, table, options.settings.kConvention, ReadOptions(), onSkip,
+            [&](const engine::FitRow* row, const engine::FitLogRow& taken) {
+                if (!fit) fit.emplace(table.Units(), options);
+                if (row)
+                    fit->Add(*row, taken);
+                else
+                    fit->Add(taken);
+                if (keeping_) kept_.Keep(taken);
+                if (onRow) onRow(*row);
+            },
+            static_cast<bool>(onRow));
         if (error.empty() && keeping_ && !kept_.Close()) {
             if (rereadable_)
                 keeping_ = false;  // read it again instead
@@ -178,6 +237,18 @@ public:
                 error = name_ + ": cannot keep its rows for the next pass: " + std::strerror(errno);
         }
         return error;
+    }
+
+    // The second pass: the residual sums, on every core when the rows were kept.
+    std::string SumResiduals(engine::FitTable& table, engine::FitAccumulator& fit,
+                             const engine::FitOptions& options) {
+        if (keeping_) {
+            if (!kept_.SumResiduals(fit, static_cast<std::size_t>(fit.Rows()), AvailableCores()))
+                return name_ + ": cannot read its rows again: " + std::strerror(errno);
+            return {};
+        }
+        return Again(table, fit, options,
+                     [&](const engine::FitLogRow& row) { fit.AddResidual(row); });
     }
 
     // A later pass: every row the first pass used, in order, as `fit` took it.
@@ -196,10 +267,11 @@ public:
         std::string error = ReadFitRows(
             source, name_, table, options.settings.kConvention, ReadOptions(),
             [](std::int64_t, const std::string&) {},
-            [&](const engine::FitRow&, const engine::FitLogRow& taken) {
+            [&](const engine::FitRow*, const engine::FitLogRow& taken) {
                 ++rows;
                 onRow(taken);
-            });
+            },
+            false);
         if (error.empty() && rows != fit.Rows()) error = name_ + ": changed while it was read";
         return error;
     }
@@ -292,17 +364,18 @@ int RunFitCommand(int argc, const char* const* argv) {
     // later passes do not keep: they are gathered on the first.
     const bool curvePlot = !plotPath.empty() && *plotView != plot::FitPlotView::fitted;
     std::optional<plot::FitCurveChart> curveChart;
-    error = input.First(table, fit, fitOptions, onSkip, [&](const engine::FitRow& row) {
-        if (!curvePlot) return;
-        if (!curveChart) curveChart.emplace(*plotView, table.Units());
-        curveChart->Add(row);
-    });
+    engine::FitRowHandler onRow;
+    if (curvePlot)
+        onRow = [&](const engine::FitRow& row) {
+            if (!curveChart) curveChart.emplace(*plotView, table.Units());
+            curveChart->Add(row);
+        };
+    error = input.First(table, fit, fitOptions, onSkip, onRow);
     if (!error.empty()) return Fail(kProgram, kExitFailed, error, json);
     Write(stderr, skips);
     if (!fit) fit.emplace(table.Units(), fitOptions);
     if (!fit->Solve()) return Fail(kProgram, kExitFailed, fit->Result().error, json);
-    error = input.Again(table, *fit, fitOptions,
-                        [&](const engine::FitLogRow& row) { fit->AddResidual(row); });
+    error = input.SumResiduals(table, *fit, fitOptions);
     if (!error.empty()) return Fail(kProgram, kExitFailed, error, json);
     const engine::FitResult result = fit->Finish();
     const engine::FitUnits units = table.Units();

@@ -11,14 +11,16 @@ static_assert(std::is_trivially_copyable_v<engine::FitRow> &&
               std::is_trivially_copyable_v<engine::FitLogRow>);
 
 // What a worker writes for each record, read back on the calling thread:
-// a row and its logarithms, or a skipped row's line and why.
+// a row's logarithms, with or without the row as read, or a skipped row's
+// line and why.
 constexpr char kRow = 'R';
+constexpr char kLogs = 'L';
 constexpr char kSkip = 'S';
 
 class FitRowReader final : public RowAnswerer {
 public:
-    FitRowReader(const engine::FitTable& table, const engine::FitLogReader& logs)
-        : table_(table), logs_(logs) {}
+    FitRowReader(const engine::FitTable& table, const engine::FitLogReader& logs, bool everyRow)
+        : table_(table), logs_(logs), everyRow_(everyRow) {}
 
     void Answer(const std::vector<std::string_view>& cells, bool, long line,
                 OutputBuffer& out) override {
@@ -26,8 +28,13 @@ public:
         const std::string why = table_.ReadRow(cells, line, row_);
         if (why.empty()) {
             const engine::FitLogRow taken = logs_.Of(row_);
-            out.Append(kRow);
-            out.Append({reinterpret_cast<const char*>(&row_), sizeof row_});
+            // Each reader takes its chunks in input order, so the reader that
+            // meets the input's first usable row has met none before it, and
+            // sends it whole.
+            const bool whole = everyRow_ || !sentOne_;
+            sentOne_ = true;
+            out.Append(whole ? kRow : kLogs);
+            if (whole) out.Append({reinterpret_cast<const char*>(&row_), sizeof row_});
             out.Append({reinterpret_cast<const char*>(&taken), sizeof taken});
             return;
         }
@@ -42,6 +49,8 @@ public:
 private:
     const engine::FitTable& table_;
     const engine::FitLogReader& logs_;
+    const bool everyRow_;
+    bool sentOne_ = false;
     engine::FitRow row_;
 };
 
@@ -70,12 +79,14 @@ private:
         for (;;) {
             const std::size_t left = data.size() - at;
             if (left == 0) return at;
-            if (data[at] == kRow) {
-                if (left < 1 + sizeof row_ + sizeof taken_) return at;
-                std::memcpy(&row_, data.data() + at + 1, sizeof row_);
-                std::memcpy(&taken_, data.data() + at + 1 + sizeof row_, sizeof taken_);
-                at += 1 + sizeof row_ + sizeof taken_;
-                onRow_(row_, taken_);
+            if (data[at] == kRow || data[at] == kLogs) {
+                const bool whole = data[at] == kRow;
+                const std::size_t rowSize = whole ? sizeof row_ : 0;
+                if (left < 1 + rowSize + sizeof taken_) return at;
+                if (whole) std::memcpy(&row_, data.data() + at + 1, sizeof row_);
+                std::memcpy(&taken_, data.data() + at + 1 + rowSize, sizeof taken_);
+                at += 1 + rowSize + sizeof taken_;
+                onRow_(whole ? &row_ : nullptr, taken_);
                 continue;
             }
             std::int64_t line = 0;
@@ -102,7 +113,8 @@ private:
 
 std::string ReadFitRows(ByteSource& source, const std::string& name, engine::FitTable& table,
                         engine::UnitSystem kConvention, const BatchOptions& options,
-                        const engine::FitSkipHandler& onSkip, const FitTakenRowHandler& onRow) {
+                        const engine::FitSkipHandler& onSkip, const FitTakenRowHandler& onRow,
+                        bool everyRow) {
     engine::CsvReader reader(source);
     if (std::string error = engine::ReadFitHeader(reader, name, table); !error.empty())
         return error;
@@ -111,8 +123,9 @@ std::string ReadFitRows(ByteSource& source, const std::string& name, engine::Fit
     BatchFault fault;
     const engine::FitTable& rows = table;
     const engine::FitLogReader logs(table.Units(), kConvention);
-    if (!StreamRows(reader, out, dispatch, fault, options,
-                    [&rows, &logs] { return std::make_unique<FitRowReader>(rows, logs); }))
+    if (!StreamRows(reader, out, dispatch, fault, options, [&rows, &logs, everyRow] {
+            return std::make_unique<FitRowReader>(rows, logs, everyRow);
+        }))
         return engine::FitFileFault(name, fault.line, fault.text);
     return {};
 }

@@ -60,9 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         [&](std::int64_t line, const std::string& why) {
             many.push_back("S" + std::to_string(line) + why);
         },
-        [&](const engine::FitRow& row, const engine::FitLogRow& taken) {
-            many.push_back(Event(row, taken));
-        });
+        [&](const engine::FitRow* row, const engine::FitLogRow& taken) {
+            if (!row) std::abort();  // every row was asked for
+            many.push_back(Event(*row, taken));
+        },
+        true);
     if (manyError != oneError || many != one) std::abort();
     return 0;
 }

@@ -199,11 +199,31 @@ struct FitAccumulator::State {
     FitRow first;
     Eigen::MatrixXd r;
     Eigen::VectorXd coefficient;
+    // A row's part of the second pass's sums.
+    void AddTo(ResidualPart& part, const FitLogRow& fitRow, Eigen::VectorXd& row) const {
+        double lnV = 0;
+        FillRow(fitRow, row, lnV);
+        const double residual = row(p + 1) - row.head(p + 1).dot(coefficient);
+        part.rss += residual * residual;
+        part.tss += (lnV - lnVMean) * (lnV - lnVMean);
+        ++part.rows;
+        // |e^r − 1| is at most |r| + r² for |r| ≤ 1: a row that bound (with
+        // room for rounding) puts below the worst so far cannot be the worst,
+        // and most rows are spared the exponential.
+        const double size = std::fabs(residual);
+        if (size <= 1 && (size + residual * residual) * (1 + 1e-12) < part.worstSize) return;
+        const double relative = std::expm1(residual);
+        if (std::fabs(relative) > part.worstSize) {
+            part.worstSize = std::fabs(relative);
+            part.worstLine = fitRow.line;
+            part.worstRelative = relative;
+        }
+    }
+
     // The second pass.
     Eigen::VectorXd row;
-    double lnVMean = 0, rss = 0, tss = 0, worstSize = -1;
-    std::size_t residualRows = 0;
-    std::int64_t worstLine = 0;
+    double lnVMean = 0;
+    ResidualPart summed, current;  // the whole parts so far; the one being filled
     FitResult result;
 };
 
@@ -215,8 +235,12 @@ FitAccumulator::~FitAccumulator() = default;
 void FitAccumulator::Add(const FitRow& fitRow) { Add(fitRow, state_->reader.Of(fitRow)); }
 
 void FitAccumulator::Add(const FitRow& fitRow, const FitLogRow& taken) {
+    if (state_->n == 0) state_->first = fitRow;
+    Add(taken);
+}
+
+void FitAccumulator::Add(const FitLogRow& taken) {
     State& s = *state_;
-    if (s.n == 0) s.first = fitRow;
     double lnV = 0;
     s.FillRow(taken, s.stack.row(s.held + s.pending), lnV);
     s.lnVSum += lnV;
@@ -296,27 +320,37 @@ void FitAccumulator::AddResidual(const FitRow& fitRow) { AddResidual(state_->rea
 
 void FitAccumulator::AddResidual(const FitLogRow& fitRow) {
     State& s = *state_;
-    double lnV = 0;
-    s.FillRow(fitRow, s.row, lnV);
-    const double residual = s.row(s.p + 1) - s.row.head(s.p + 1).dot(s.coefficient);
-    s.rss += residual * residual;
-    s.tss += (lnV - s.lnVMean) * (lnV - s.lnVMean);
-    ++s.residualRows;
-    // |e^r − 1| is at most |r| + r² for |r| ≤ 1: a row that bound (with
-    // room for rounding) puts below the worst so far cannot be the worst,
-    // and most rows are spared the exponential.
-    const double size = std::fabs(residual);
-    if (size <= 1 && (size + residual * residual) * (1 + 1e-12) < s.worstSize) return;
-    const double relative = std::expm1(residual);
-    if (std::fabs(relative) > s.worstSize) {
-        s.worstSize = std::fabs(relative);
-        s.worstLine = fitRow.line;
-        s.result.worstRelativeResidual = relative;
+    s.AddTo(s.current, fitRow, s.row);
+    if (s.current.rows == kResidualPart) {
+        AddResiduals(s.current);
+        s.current = {};
+    }
+}
+
+FitAccumulator::ResidualPart FitAccumulator::ResidualsOf(std::span<const FitLogRow> rows) const {
+    const State& s = *state_;
+    Eigen::VectorXd row(s.cols);
+    ResidualPart part;
+    for (const FitLogRow& fitRow : rows) s.AddTo(part, fitRow, row);
+    return part;
+}
+
+void FitAccumulator::AddResiduals(const ResidualPart& part) {
+    ResidualPart& summed = state_->summed;
+    summed.rss += part.rss;
+    summed.tss += part.tss;
+    summed.rows += part.rows;
+    // Strictly greater: of equal sizes the first row stays the worst, as
+    // within a part.
+    if (part.worstSize > summed.worstSize) {
+        summed.worstSize = part.worstSize;
+        summed.worstLine = part.worstLine;
+        summed.worstRelative = part.worstRelative;
     }
 }
 
 std::int64_t FitAccumulator::ResidualRows() const {
-    return static_cast<std::int64_t>(state_->residualRows);
+    return static_cast<std::int64_t>(state_->summed.rows + state_->current.rows);
 }
 
 const FitResult& FitAccumulator::Result() const { return state_->result; }
@@ -327,12 +361,17 @@ FitResult FitAccumulator::Finish() {
     const std::size_t n = s.n;
     const Eigen::Index p = s.p;
     const std::size_t unknowns = 1 + s.freeColumns.size();
-    const double rss = s.rss, tss = s.tss;
+    if (s.current.rows > 0) {
+        AddResiduals(s.current);
+        s.current = {};
+    }
+    const double rss = s.summed.rss, tss = s.summed.tss;
     result.rowsUsed = static_cast<std::int64_t>(n);
     result.rmsLogResidual = std::sqrt(rss / static_cast<double>(n));
     result.rSquared = tss > 0 ? 1 - rss / tss : std::numeric_limits<double>::quiet_NaN();
     result.residualScale = n > unknowns ? std::sqrt(rss / static_cast<double>(n - unknowns)) : 0;
-    result.worstLine = s.worstLine;
+    result.worstLine = s.summed.worstLine;
+    result.worstRelativeResidual = s.summed.worstRelative;
 
     // The covariance of the coefficients, s²·(XᵀX)⁻¹ = s²·R⁻¹R⁻ᵀ with R the
     // triangle of the design's QR, and Student's t for the 95% intervals.
@@ -448,10 +487,31 @@ bool FitTable::ReadHeader(std::span<const std::string_view> cells, std::string& 
             cell_[k] = column->cell;
             unit_[k] = column->unit;
             const Kind kind = Info(kObserved[k]).kind;
-            if (kind != Kind::angle)
-                for (const UnitSystem convention : {UnitSystem::metric, UnitSystem::imperial})
-                    toRelation_[k][convention == UnitSystem::metric ? 0 : 1] =
+            if (kind != Kind::angle) {
+                // Positive values whose products with both factors stay
+                // between a quarter of the least normal double and a
+                // quarter of the largest: positive, finite, and finite in
+                // either convention.
+                surelyValidLow_[k] = 0;
+                surelyValidHigh_[k] = std::numeric_limits<double>::infinity();
+                for (const UnitSystem convention : {UnitSystem::metric, UnitSystem::imperial}) {
+                    const long double factor =
                         ConversionFactor(unit_[k], RelationUnit(kind, convention));
+                    toRelation_[k][convention == UnitSystem::metric ? 0 : 1] = factor;
+                    surelyValidLow_[k] = std::max(
+                        surelyValidLow_[k],
+                        static_cast<double>(4 * std::numeric_limits<double>::min() / factor));
+                    surelyValidHigh_[k] = std::min(
+                        surelyValidHigh_[k],
+                        static_cast<double>(std::numeric_limits<double>::max() / 4 / factor));
+                }
+            } else if (unit_[k] == Unit::degree) {
+                surelyValidLow_[k] = 0;  // the angle's own bounds
+                surelyValidHigh_[k] = 90;
+            } else {
+                surelyValidLow_[k] = 1;  // none: every value checked in full
+                surelyValidHigh_[k] = 0;
+            }
             continue;
         }
         if (kObserved[k] == Quantity::angle) continue;
@@ -473,6 +533,10 @@ std::string FitTable::ReadRow(std::span<const std::string_view> cells, std::int6
         if (cell.empty()) return "empty " + std::string(name);
         const std::optional<double> number = ParseNumber(cell);
         if (!number) return std::string(name) + " '" + std::string(cell) + "' is not a number";
+        if (*number >= surelyValidLow_[k] && *number < surelyValidHigh_[k]) {
+            row[k] = *number;
+            continue;
+        }
         const Measure measure{*number, unit_[k]};
         if (!PhysicalFault(kObserved[k], measure).empty())
             return InvalidMessage(kObserved[k], measure);

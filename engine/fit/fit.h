@@ -151,6 +151,9 @@ public:
     // The same, with the row already taken (FitLogReader(units,
     // options.settings.kConvention).Of(row), on any thread): the very doubles.
     void Add(const FitRow& row, const FitLogRow& taken);
+    // The same for any row but the first, by its logarithms alone: of the
+    // rows as read only the first is kept (to name a value that never varies).
+    void Add(const FitLogRow& taken);
     std::int64_t Rows() const;
     // After the first pass: false, with Result().error saying why, when
     // there is no fit (as Fit fails).
@@ -158,6 +161,24 @@ public:
     void AddResidual(const FitRow& row);
     void AddResidual(const FitLogRow& row);
     std::int64_t ResidualRows() const;
+
+    // The second pass in parts, for several threads: rows are summed in
+    // parts of kResidualPart rows, in order, and the parts' sums added in
+    // order, so the sums are the same doubles however the parts are shared
+    // out (AddResidual makes the same parts one row at a time).
+    static constexpr std::size_t kResidualPart = 16384;
+    struct ResidualPart {
+        double rss = 0, tss = 0;
+        double worstSize = -1, worstRelative = 0;
+        std::int64_t worstLine = 0;
+        std::size_t rows = 0;
+    };
+    // The part of these rows (at most kResidualPart), after Solve; safe to
+    // call on several threads at once.
+    ResidualPart ResidualsOf(std::span<const FitLogRow> rows) const;
+    // Adds the parts in order: each whole but the last, and none after a
+    // row given to AddResidual that did not complete a part.
+    void AddResiduals(const ResidualPart& part);
     // After the second pass: the whole result.
     FitResult Finish();
     const FitResult& Result() const;
@@ -249,6 +270,10 @@ private:
     // From each column's unit to its relation unit in the metric and the
     // imperial K convention, found with the header rather than per cell.
     std::array<std::array<long double, 2>, 5> toRelation_{};
+    // Values in [low, high) pass every check above, found with the header:
+    // most cells are settled by two comparisons. Values outside it are
+    // checked in full (a column with no such range has low > high).
+    std::array<double, 5> surelyValidLow_{}, surelyValidHigh_{};
     std::array<std::vector<double, LargeAllocator<double>>, 5> values_;
     std::vector<std::int64_t, LargeAllocator<std::int64_t>> lines_;
 };

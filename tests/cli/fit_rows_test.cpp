@@ -58,7 +58,7 @@ Read OnOneThread(const std::string& input) {
     return read;
 }
 
-Read OnThreads(const std::string& input, int jobs, std::size_t chunkBytes) {
+Read OnThreads(const std::string& input, int jobs, std::size_t chunkBytes, bool everyRow) {
     MemorySource source(input, 777);
     engine::FitTable table(engine::UnitSystem::metric);
     Read read;
@@ -67,10 +67,11 @@ Read OnThreads(const std::string& input, int jobs, std::size_t chunkBytes) {
         [&](std::int64_t line, const std::string& why) {
             read.events.push_back("skip " + std::to_string(line) + " " + why);
         },
-        [&](const engine::FitRow& row, const engine::FitLogRow& taken) {
-            read.events.push_back(RowText(row));
+        [&](const engine::FitRow* row, const engine::FitLogRow& taken) {
+            read.events.push_back(row ? RowText(*row) : "no row");
             read.events.push_back(TakenText(taken));
-        });
+        },
+        everyRow);
     return read;
 }
 
@@ -114,9 +115,22 @@ TEST(FitRows, TheOneThreadReadersRowsAndSkipsOnAnyThreadCountAndChunkSize) {
     for (const auto& [name, input] : inputs) {
         const Read one = OnOneThread(input);
         for (const int jobs : {1, 2, 3})
-            for (const std::size_t chunk : {std::size_t{1}, std::size_t{300}, std::size_t{1} << 17})
-                ASSERT_EQ(OnThreads(input, jobs, chunk), one)
+            for (const std::size_t chunk :
+                 {std::size_t{1}, std::size_t{300}, std::size_t{1} << 17}) {
+                ASSERT_EQ(OnThreads(input, jobs, chunk, true), one)
                     << name << ", " << jobs << " jobs, chunks of " << chunk << " bytes";
+                // Without every row as read, the first still comes whole;
+                // the others may or may not.
+                Read read = OnThreads(input, jobs, chunk, false);
+                bool first = true;
+                for (std::size_t i = 0; i < read.events.size() && i < one.events.size(); ++i) {
+                    if (!one.events[i].starts_with("row ")) continue;
+                    if (read.events[i] == "no row" && !first) read.events[i] = one.events[i];
+                    first = false;
+                }
+                ASSERT_EQ(read, one) << name << ", " << jobs << " jobs, chunks of " << chunk
+                                     << " bytes, not every row";
+            }
     }
     // The cases above hold what they are meant to.
     const Read mixed = OnOneThread(MixedShots(4000, 1));

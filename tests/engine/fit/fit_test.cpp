@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <random>
+#include <span>
 #include <string>
 
 namespace demarre::engine {
@@ -134,6 +137,43 @@ TEST(Fit, ResidualsMarkTheOutlierAndTheWorstRow) {
     EXPECT_NEAR(std::sqrt(sumSquares / 100), r.rmsLogResidual, 1e-12);
 }
 
+// The second pass in parts, worked out in any order (as on several
+// threads), gives the very doubles of one row at a time.
+TEST(Fit, ResidualPartsAddUpAsRowsDo) {
+    constexpr std::size_t kPart = FitAccumulator::kResidualPart;
+    const Table t = MakeTable(3 * kPart + 123, 2400, Exponents{0.8, 0.65, 0.45, 1.5}, 7, 0.05);
+    FitOptions options;
+    options.free = {true, true, true};
+    const FitResult oneByOne = Fit(t.Data(), options);
+    ASSERT_TRUE(oneByOne.Ok()) << oneByOne.error;
+
+    const FitUnits units{Unit::millimetre, Unit::kilogram,         Unit::degree,
+                         Unit::millimetre, Unit::metre_per_second, true};
+    const FitLogReader reader(units, options.settings.kConvention);
+    FitAccumulator fit(units, options);
+    std::vector<FitLogRow> logs;
+    for (std::size_t i = 0; i < t.v.size(); ++i) {
+        const FitRow row{t.d[i], t.m[i], t.a[i], t.b[i], t.v[i], t.lines[i]};
+        logs.push_back(reader.Of(row));
+        fit.Add(row, logs.back());
+    }
+    ASSERT_TRUE(fit.Solve());
+    std::vector<FitAccumulator::ResidualPart> parts(4);
+    for (std::size_t k = parts.size(); k-- > 0;)
+        parts[k] = fit.ResidualsOf(
+            std::span(logs).subspan(k * kPart, std::min(kPart, logs.size() - k * kPart)));
+    for (const auto& part : parts) fit.AddResiduals(part);
+    const FitResult inParts = fit.Finish();
+    EXPECT_EQ(inParts.rowsUsed, oneByOne.rowsUsed);
+    EXPECT_EQ(inParts.rmsLogResidual, oneByOne.rmsLogResidual);
+    EXPECT_EQ(inParts.rSquared, oneByOne.rSquared);
+    EXPECT_EQ(inParts.residualScale, oneByOne.residualScale);
+    EXPECT_EQ(inParts.worstLine, oneByOne.worstLine);
+    EXPECT_EQ(inParts.worstRelativeResidual, oneByOne.worstRelativeResidual);
+    EXPECT_EQ(inParts.kfactorUncertainty.standardError, oneByOne.kfactorUncertainty.standardError);
+    EXPECT_EQ(inParts.weightUncertainty.high, oneByOne.weightUncertainty.high);
+}
+
 TEST(Fit, Failures) {
     const Table good = MakeTable(10, 2400, Exponents{}, 4, 0.01);
     Table sameDiameter = good;
@@ -219,6 +259,91 @@ TEST(FitTable, FindsColumnsByNameAndUnit) {
         FitTable t(UnitSystem::metric);
         EXPECT_FALSE(t.ReadHeader(c.header, error));
         EXPECT_EQ(error, c.says);
+    }
+}
+
+// Whether a row's values are kept is settled by two comparisons for most
+// values and in full for the rest; at and around where one gives way to the
+// other, in every unit, the verdict is the full check's.
+TEST(FitTable, KeepsExactlyTheValuesTheFullCheckKeeps) {
+    struct Column {
+        const char* suffix;
+        Unit unit;
+        Kind kind;
+    };
+    const Column columns[] = {
+        {"mm", Unit::millimetre, Kind::length},       {"in", Unit::inch, Kind::length},
+        {"kg", Unit::kilogram, Kind::mass},           {"lb", Unit::pound, Kind::mass},
+        {"m_s", Unit::metre_per_second, Kind::speed}, {"ft_s", Unit::foot_per_second, Kind::speed}};
+    const double dmax = std::numeric_limits<double>::max(),
+                 dmin = std::numeric_limits<double>::min();
+    std::vector<double> values = {
+        0,        -0.0, -1,       5e-324, dmin,
+        4 * dmin, dmax, dmax / 4, 1e308,  std::numeric_limits<double>::infinity(),
+        57};
+    // Where the fast range ends for any factor: a quarter of the extremes
+    // over each factor, and the doubles either side.
+    for (const Column& c : columns)
+        for (const UnitSystem convention : {UnitSystem::metric, UnitSystem::imperial}) {
+            const long double factor = ConversionFactor(c.unit, RelationUnit(c.kind, convention));
+            for (double edge :
+                 {static_cast<double>(4 * dmin / factor), static_cast<double>(dmax / 4 / factor),
+                  static_cast<double>(dmax / factor), static_cast<double>(dmin / factor),
+                  static_cast<double>(5e-324 / factor)})
+                for (int step = -2; step <= 2; ++step) {
+                    double v = edge;
+                    for (int i = 0; i < std::abs(step); ++i)
+                        v = std::nextafter(v, step < 0 ? 0.0 : dmax);
+                    values.push_back(v);
+                }
+        }
+    const auto text = [](double v) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.17g", v);
+        return std::string(buffer);
+    };
+    for (const Column& c : columns) {
+        const Quantity quantity = c.kind == Kind::length ? Quantity::diameter
+                                  : c.kind == Kind::mass ? Quantity::weight
+                                                         : Quantity::strike;
+        for (const double v : values) {
+            bool valid = v > 0 && std::isfinite(v);
+            for (const UnitSystem convention : {UnitSystem::metric, UnitSystem::imperial}) {
+                const double inRelation = static_cast<double>(
+                    v * ConversionFactor(c.unit, RelationUnit(c.kind, convention)));
+                valid = valid && inRelation > 0 && std::isfinite(inRelation);
+            }
+            const std::string suffix = std::string("_") + c.suffix;
+            FitTable table(UnitSystem::metric);
+            std::string error;
+            ASSERT_TRUE(table.ReadHeader(
+                Cells({quantity == Quantity::diameter ? "diameter" + suffix : "diameter",
+                       quantity == Quantity::weight ? "weight" + suffix : "weight", "thickness",
+                       quantity == Quantity::strike ? "strike" + suffix : "strike"}),
+                error))
+                << error;
+            const std::string cell = text(v);
+            std::vector<std::string_view> row = {"57", "3.14", "114", "973.8"};
+            row[quantity == Quantity::diameter ? 0 : quantity == Quantity::weight ? 1 : 3] = cell;
+            EXPECT_EQ(table.AddRow(row, 2).empty(), valid) << cell << " " << c.suffix;
+        }
+    }
+    // An angle: at least 0° and below 90°, in degrees or in radians.
+    for (const char* header : {"angle", "angle_deg", "angle_rad"}) {
+        for (const double v : {-0.0, 0.0, -5e-324, 5e-324, 89.999999999999986, 90.0,
+                               1.5707963267948963, 1.5707963267948966, 1.5707963267948968, 1e300}) {
+            FitTable table(UnitSystem::metric);
+            std::string error;
+            ASSERT_TRUE(table.ReadHeader(
+                Cells({"diameter", "weight", header, "thickness", "strike"}), error));
+            const std::string cell = text(v);
+            const long double degrees = v * (std::string(header) == "angle_rad"
+                                                 ? ConversionFactor(Unit::radian, Unit::degree)
+                                                 : 1.0L);
+            EXPECT_EQ(table.AddRow(Cells({"57", "3.14", cell, "114", "973.8"}), 2).empty(),
+                      degrees >= 0 && degrees < 90)
+                << cell << " " << header;
+        }
     }
 }
 
