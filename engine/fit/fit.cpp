@@ -200,10 +200,14 @@ struct FitAccumulator::State {
     Eigen::MatrixXd r;
     Eigen::VectorXd coefficient;
     // A row's part of the second pass's sums.
-    void AddTo(ResidualPart& part, const FitLogRow& fitRow, Eigen::VectorXd& row) const {
+    void AddTo(ResidualPart& part, const FitLogRow& fitRow) const {
+        std::array<double, 5> row;  // at most [1, three free logs, the rest]
         double lnV = 0;
-        FillRow(fitRow, row, lnV);
-        const double residual = row(p + 1) - row.head(p + 1).dot(coefficient);
+        FillRow(
+            fitRow, [&row](Eigen::Index j) -> double& { return row[j]; }, lnV);
+        double model = 0;
+        for (Eigen::Index j = 0; j <= p; ++j) model += row[j] * coefficient(j);
+        const double residual = row[p + 1] - model;
         part.rss += residual * residual;
         part.tss += (lnV - lnVMean) * (lnV - lnVMean);
         ++part.rows;
@@ -221,7 +225,6 @@ struct FitAccumulator::State {
     }
 
     // The second pass.
-    Eigen::VectorXd row;
     double lnVMean = 0;
     ResidualPart summed, current;  // the whole parts so far; the one being filled
     FitResult result;
@@ -312,7 +315,6 @@ bool FitAccumulator::Solve() {
     }
     result.kfactor = std::exp(s.coefficient(0));
     s.lnVMean = static_cast<double>(s.lnVSum / static_cast<long double>(n));
-    s.row.resize(s.cols);
     return true;
 }
 
@@ -320,7 +322,7 @@ void FitAccumulator::AddResidual(const FitRow& fitRow) { AddResidual(state_->rea
 
 void FitAccumulator::AddResidual(const FitLogRow& fitRow) {
     State& s = *state_;
-    s.AddTo(s.current, fitRow, s.row);
+    s.AddTo(s.current, fitRow);
     if (s.current.rows == kResidualPart) {
         AddResiduals(s.current);
         s.current = {};
@@ -329,9 +331,8 @@ void FitAccumulator::AddResidual(const FitLogRow& fitRow) {
 
 FitAccumulator::ResidualPart FitAccumulator::ResidualsOf(std::span<const FitLogRow> rows) const {
     const State& s = *state_;
-    Eigen::VectorXd row(s.cols);
     ResidualPart part;
-    for (const FitLogRow& fitRow : rows) s.AddTo(part, fitRow, row);
+    for (const FitLogRow& fitRow : rows) s.AddTo(part, fitRow);
     return part;
 }
 

@@ -1,8 +1,13 @@
 #include "engine/io/csv_reader.h"
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace demarre::engine {
 
@@ -50,6 +55,26 @@ bool CsvReader::Refill() {
         end_ += static_cast<std::size_t>(got);
     } while (longRecord && !atEnd_ && end_ < buffer_.size());
     return true;
+}
+
+const char* CsvReader::SkipPlain(const char* p, const char* end) const {
+#ifdef __SSE2__
+    // Sixteen bytes at a time: most cells end within the first sixteen, and
+    // one look at them costs less than a loop whose end is a guess.
+    const __m128i delimiter = _mm_set1_epi8(delimiter_), lf = _mm_set1_epi8('\n'),
+                  cr = _mm_set1_epi8('\r'), quote = _mm_set1_epi8('"');
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, delimiter), _mm_cmpeq_epi8(bytes, lf)),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, quote)));
+        if (const int mask = _mm_movemask_epi8(hits); mask != 0)
+            return p + std::countr_zero(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p != end && !special_[static_cast<unsigned char>(*p)]) ++p;
+    return p;
 }
 
 // Scans one record from start_. NeedMore when the bytes held end before the
@@ -113,7 +138,7 @@ CsvReader::Scan CsvReader::ScanRecord() {
         } else {
             const char* from = p;
             for (;;) {
-                while (p != end && !special_[static_cast<unsigned char>(*p)]) ++p;
+                p = SkipPlain(p, end);
                 if (p != end && *p == '"') {
                     scanPlain_ = false;  // a stray quote is cell text
                     ++p;

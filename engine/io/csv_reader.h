@@ -77,6 +77,9 @@ private:
     enum class Scan { Done, NeedMore, Fault };
 
     Scan ScanRecord();
+    // The first byte in [p, end) that ends an unquoted cell or is a quote
+    // (special_), or end.
+    const char* SkipPlain(const char* p, const char* end) const;
     bool Refill();  // more input behind the current record; false at the end or on error
     Result Fail(long line, std::string text);
 

@@ -147,6 +147,39 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Tab-separated text, as a spreadsheet copies cells: a comma is cell text,
 // a quoted cell holds tabs and line breaks, and the faults are the same.
+// Cells of every length from 0 to 40 bytes (bytes with the high bit set
+// among them), each ended by each byte that can end one: the cell ends at the
+// first such byte wherever it falls in the bytes looked at together, and at
+// no other byte, with either delimiter.
+TEST(CsvReader, EndsEachCellAtItsFirstSpecialByte) {
+    for (const char delimiter : {',', '\t'}) {
+        const std::string other = delimiter == ',' ? "\t" : ",";
+        for (std::size_t length = 0; length <= 40; ++length) {
+            std::string cell;
+            for (std::size_t i = 0; i < length; ++i)
+                cell += i % 7 == 3   ? '\xe9'
+                        : i % 5 == 1 ? other[0]
+                                     : static_cast<char>('a' + i % 26);
+            for (const std::string& end : {std::string(1, delimiter), std::string("\n"),
+                                           std::string("\r\n"), std::string("\r")}) {
+                const std::string text = cell + end + "last\n" + std::string(20, 'z') + "\n";
+                const Reading reading = ReadAll(text, text.size() + 1, 1 << 16, delimiter);
+                ASSERT_FALSE(reading.failed) << reading.fault;
+                const Records expected = end.size() == 1 && end[0] == delimiter
+                                             ? Records{{cell, "last"}, {std::string(20, 'z')}}
+                                             : Records{{cell}, {"last"}, {std::string(20, 'z')}};
+                ASSERT_EQ(reading.records, expected) << "length " << length << ", delimiter "
+                                                     << int{delimiter} << ", end " << int{end[0]};
+            }
+            // A quote within an unquoted cell is the cell's own text.
+            if (length == 0) continue;  // there it would open a quoted cell
+            const std::string text = cell + "\"" + cell + "\nnext\n";
+            const Reading quoted = ReadAll(text, text.size() + 1, 1 << 16, delimiter);
+            ASSERT_EQ(quoted.records, (Records{{cell + "\"" + cell}, {"next"}})) << length;
+        }
+    }
+}
+
 TEST(CsvReader, ReadsTabSeparatedTextTheSameWay) {
     const std::string text = "name\tdiameter\r\n\"A\tB\"\t57\r\nx,y\t\"two\nlines\"\n\t\n";
     const Records records = {{"name", "diameter"}, {"A\tB", "57"}, {"x,y", "two\nlines"}, {"", ""}};
