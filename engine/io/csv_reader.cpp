@@ -57,6 +57,31 @@ bool CsvReader::Refill() {
     return true;
 }
 
+namespace {
+
+// The LFs in [p, end).
+std::size_t CountLineFeeds(const char* p, const char* end) {
+    std::size_t count = 0;
+#ifdef __SSE2__
+    // Sixteen bytes at a time: each lane counts its LFs, up to 255 blocks
+    // before the lanes are added up.
+    const __m128i lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+    while (end - p >= 16) {
+        __m128i lanes = zero;
+        for (int block = 0; block < 255 && end - p >= 16; ++block, p += 16)
+            lanes = _mm_sub_epi8(
+                lanes, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf));
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    }
+#endif
+    for (; p != end; ++p) count += *p == '\n';
+    return count;
+}
+
+}  // namespace
+
 const char* CsvReader::SkipPlain(const char* p, const char* end) const {
 #ifdef __SSE2__
     // Sixteen bytes at a time: most cells end within the first sixteen, and
@@ -230,14 +255,34 @@ std::size_t CsvReader::TakeQuoteFreeLines(std::string& out, std::size_t maxBytes
         // that holds line breaks.
         const char* const quote = static_cast<const char*>(std::memchr(from, '"', held));
         const char* const stop = quote ? quote : from + held;
+        // The lines that start within the bytes still wanted and end before
+        // the stop: up to the LF of the line holding the last byte wanted, or,
+        // without one, the last LF before the stop.
+        const std::size_t wanted = maxBytes - out.size();
+        const char* const last = wanted <= held ? from + wanted - 1 : stop;
+        const char* end = last < stop ? static_cast<const char*>(std::memchr(
+                                            last, '\n', static_cast<std::size_t>(stop - last)))
+                                      : nullptr;
+        if (end) {
+            ++end;
+        } else {
+            for (end = stop; end != from && end[-1] != '\n';) --end;
+        }
         const char* p = from;
         long lines = 0;
-        while (taken < maxRecords && out.size() + static_cast<std::size_t>(p - from) < maxBytes) {
-            const char* const lf = static_cast<const char*>(std::memchr(p, '\n', stop - p));
-            if (!lf) break;
-            p = lf + 1;
-            ++taken;
-            ++lines;
+        if (const std::size_t count = CountLineFeeds(from, end); count <= maxRecords - taken) {
+            p = end;
+            taken += count;
+            lines = static_cast<long>(count);
+        } else {
+            // More lines than records wanted (short lines): the LFs one by one.
+            while (taken < maxRecords) {
+                p = static_cast<const char*>(
+                        std::memchr(p, '\n', static_cast<std::size_t>(end - p))) +
+                    1;
+                ++taken;
+                ++lines;
+            }
         }
         if (p != from) {
             // A lone CR is a line break too (CR LF is one).

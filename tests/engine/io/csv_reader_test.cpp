@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <random>
 #include <string>
@@ -177,6 +179,82 @@ TEST(CsvReader, EndsEachCellAtItsFirstSpecialByte) {
             const Reading quoted = ReadAll(text, text.size() + 1, 1 << 16, delimiter);
             ASSERT_EQ(quoted.records, (Records{{cell + "\"" + cell}, {"next"}})) << length;
         }
+    }
+}
+
+// Records taken whole as their bytes, between records read one at a time,
+// under every limit of bytes and records: the same records and lines as a
+// plain read, none past the limits, and all that the limits let through.
+TEST(CsvReader, TakesQuoteFreeLinesWithinTheLimits) {
+    std::mt19937 random(20261218);
+    const char* pieces[] = {"57,3.14", "1", "", "\"a,\nb\"", "x\ry", "12345678901234567890",
+                            "7,8,9"};
+    const char* ends[] = {"\n", "\n", "\n", "\r\n", "\r"};
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int records = 1 + random() % 60;
+        for (int i = 0; i < records; ++i)
+            text += std::string(pieces[random() % std::size(pieces)]) +
+                    ends[random() % std::size(ends)];
+        const Reading plain = ReadAll(text, text.size() + 1, 1 << 16);
+        for (const std::size_t maxBytes :
+             {std::size_t{1}, std::size_t{9}, std::size_t{40}, std::size_t{1} << 20})
+            for (const std::size_t maxRecords :
+                 {std::size_t{1}, std::size_t{3}, std::size_t{1000}}) {
+                MemorySource source(text, 1 + random() % 50);
+                CsvReader reader(source, 16);
+                std::string bytes;
+                long recordCount = 0;
+                ASSERT_EQ(reader.Next(), CsvReader::Result::Record);  // started, as a batch starts
+                bytes.append(reader.RecordBytes());
+                ++recordCount;
+                for (;;) {
+                    std::string chunk;
+                    const long nextLine = reader.NextLine();
+                    const std::size_t taken =
+                        reader.TakeQuoteFreeLines(chunk, maxBytes, maxRecords);
+                    if (taken > 0) {
+                        // Within the limits: the last line taken started before maxBytes.
+                        const std::size_t lastStart =
+                            chunk.size() < 2 ? std::string::npos
+                                             : chunk.find_last_of('\n', chunk.size() - 2);
+                        EXPECT_LT(lastStart == std::string::npos ? 0 : lastStart + 1, maxBytes);
+                        EXPECT_EQ(chunk.find('"'), std::string::npos);
+                        EXPECT_EQ(chunk.back(), '\n');
+                        const Reading again = ReadAll(chunk, chunk.size() + 1, 1 << 16);
+                        ASSERT_FALSE(again.failed);
+                        EXPECT_EQ(static_cast<long>(taken),
+                                  static_cast<long>(again.records.size()));
+                        // Lines moved by each LF and each lone CR.
+                        long breaks = 0;
+                        for (std::size_t i = 0; i < chunk.size(); ++i)
+                            breaks += chunk[i] == '\n' ||
+                                      (chunk[i] == '\r' &&
+                                       (i + 1 == chunk.size() || chunk[i + 1] != '\n'));
+                        EXPECT_EQ(reader.NextLine() - nextLine, breaks);
+                        // As many as the limits let through, up to the first
+                        // record that cannot be taken so (one with a quote,
+                        // or none ending in an LF; a line longer than the
+                        // reader's block is left to Next()).
+                        if (taken < maxRecords && chunk.size() < maxBytes) {
+                            const std::size_t at = bytes.size() + chunk.size();
+                            const std::size_t lf = text.find('\n', at);
+                            const std::size_t quote = text.find('"', at);
+                            EXPECT_TRUE(lf == std::string::npos || quote < lf || lf - at >= 15)
+                                << "stopped early at byte " << at;
+                        }
+                        bytes += chunk;
+                        recordCount += static_cast<long>(taken);
+                        continue;
+                    }
+                    const CsvReader::Result result = reader.Next();
+                    if (result != CsvReader::Result::Record) break;
+                    bytes.append(reader.RecordBytes());
+                    ++recordCount;
+                }
+                ASSERT_EQ(bytes, text) << maxBytes << " " << maxRecords;
+                ASSERT_EQ(recordCount, static_cast<long>(plain.records.size()));
+            }
     }
 }
 
