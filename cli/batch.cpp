@@ -242,7 +242,6 @@ public:
 
 private:
     static constexpr std::size_t kChunkRows = 8192;
-    static constexpr std::size_t kReadBlock = std::size_t{1} << 16;
 
     struct Chunk {
         std::string bytes;  // whole records, as they lie in the input
@@ -263,8 +262,7 @@ private:
     // Reads the chunk's records and writes their answers. The reading thread
     // has read every one of them once already: none fails here.
     static void Answer(const Chunk& chunk, RowAnswerer& answerer, OutputBuffer& out) {
-        MemorySource source(chunk.bytes);
-        CsvReader reader(source, kReadBlock, false);
+        CsvReader reader(chunk.bytes, false);
         while (reader.Next() == CsvReader::Result::Record)
             answerer.Answer(reader.Cells(), reader.Plain(), chunk.firstLine + reader.Line() - 1,
                             out);

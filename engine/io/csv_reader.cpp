@@ -12,9 +12,20 @@
 namespace demarre::engine {
 
 CsvReader::CsvReader(ByteSource& source, std::size_t blockSize, bool fileStart, char delimiter)
-    : source_(source),
+    : source_(&source),
       delimiter_(delimiter),
       buffer_(blockSize < 16 ? 16 : blockSize),
+      data_(buffer_.data()),
+      started_(!fileStart) {
+    for (const char ch : {delimiter, '\n', '\r', '"'})
+        special_[static_cast<unsigned char>(ch)] = true;
+}
+
+CsvReader::CsvReader(std::string_view bytes, bool fileStart, char delimiter)
+    : delimiter_(delimiter),
+      data_(bytes.data()),
+      end_(bytes.size()),
+      atEnd_(true),
       started_(!fileStart) {
     for (const char ch : {delimiter, '\n', '\r', '"'})
         special_[static_cast<unsigned char>(ch)] = true;
@@ -39,13 +50,14 @@ bool CsvReader::Refill() {
     if (end_ == buffer_.size()) {
         if (buffer_.size() >= kMaxRecordBytes) return false;
         buffer_.resize(buffer_.size() * 2);
+        data_ = buffer_.data();
     }
     // A record that fills half the block or more is scanned again after each
     // read: fill the block before that, so a long record costs a number of
     // scans that grows with the log of its length, not with the length.
     const bool longRecord = end_ >= buffer_.size() / 2;
     do {
-        const std::ptrdiff_t got = source_.Read(buffer_.data() + end_, buffer_.size() - end_);
+        const std::ptrdiff_t got = source_->Read(buffer_.data() + end_, buffer_.size() - end_);
         if (got < 0) {
             readFailed_ = true;
             error_ = std::string("cannot read the input: ") + std::strerror(errno);
@@ -106,15 +118,12 @@ const char* CsvReader::SkipPlain(const char* p, const char* end) const {
 // record can be known to end; the scan then starts over once more is read.
 CsvReader::Scan CsvReader::ScanRecord() {
     cells_.clear();
-    // Cells unquoted into scratch_ are never longer than the bytes held, so
-    // with this capacity it never moves and views into it stay valid.
     scratch_.clear();
-    scratch_.reserve(buffer_.size());
     scanLines_ = 0;
     scanLineEnd_ = "\n";
     scanPlain_ = true;
     recordStart_ = start_;
-    const char* const base = buffer_.data();
+    const char* const base = data_;
     const char* p = base + start_;
     const char* const end = base + end_;
     for (;;) {
@@ -140,6 +149,11 @@ CsvReader::Scan CsvReader::ScanRecord() {
                 if (quote + 1 == end && !atEnd_) return Scan::NeedMore;
                 if (quote + 1 != end && quote[1] == '"') {
                     if (unquotedFrom == std::string::npos) unquotedFrom = scratch_.size();
+                    // Cells unquoted into scratch_ are never longer than the
+                    // record's bytes, so with this room, taken before the
+                    // record's first such cell, it never moves and views into
+                    // it stay valid.
+                    if (scratch_.empty()) scratch_.reserve(end_ - start_);
                     scratch_.append(from, quote + 1);  // the text and one quote
                     p = from = quote + 2;
                     continue;
@@ -213,7 +227,7 @@ CsvReader::Result CsvReader::Next() {
         }
         if (readFailed_) return Fail(0, error_);
         started_ = true;
-        if (end_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0) {
+        if (end_ >= 3 && std::memcmp(data_, "\xEF\xBB\xBF", 3) == 0) {
             bom_ = true;
             start_ = 3;
         }
@@ -249,7 +263,7 @@ std::size_t CsvReader::TakeQuoteFreeLines(std::string& out, std::size_t maxBytes
     if (failed_ || !started_ || start_ < noLineBefore_) return 0;
     std::size_t taken = 0;
     while (taken < maxRecords && out.size() < maxBytes) {
-        const char* const from = buffer_.data() + start_;
+        const char* const from = data_ + start_;
         const std::size_t held = end_ - start_;
         // Records are taken up to the first quote: a quote may open a cell
         // that holds line breaks.
@@ -297,7 +311,7 @@ std::size_t CsvReader::TakeQuoteFreeLines(std::string& out, std::size_t maxBytes
         // No whole line before the first quote, or in all the bytes held:
         // none to take until Next() has read past them, so that a file of
         // lone CRs or of quotes is not searched again for every record.
-        noLineBefore_ = static_cast<std::size_t>(stop - buffer_.data());
+        noLineBefore_ = static_cast<std::size_t>(stop - data_);
         // Long records are for Next(), which grows the block for them.
         if (quote || atEnd_ || (start_ == 0 && end_ == buffer_.size())) break;
         if (!Refill()) {

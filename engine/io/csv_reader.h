@@ -32,6 +32,9 @@ public:
     // the cells: any byte but a double quote, CR or LF.
     explicit CsvReader(ByteSource& source, std::size_t blockSize = std::size_t{1} << 16,
                        bool fileStart = true, char delimiter = ',');
+    // Reads `bytes` where they lie, without a copy; they must outlive the
+    // reader.
+    explicit CsvReader(std::string_view bytes, bool fileStart = true, char delimiter = ',');
 
     enum class Result { Record, End, Error };
 
@@ -59,9 +62,7 @@ public:
     // The last record's bytes as they lie in the input, its line end included:
     // read again on their own (with fileStart false), they give the same
     // cells. Valid until the next call.
-    std::string_view RecordBytes() const {
-        return {buffer_.data() + recordStart_, start_ - recordStart_};
-    }
+    std::string_view RecordBytes() const { return {data_ + recordStart_, start_ - recordStart_}; }
 
     // Takes the records ahead that hold no quote and end in an LF, as they
     // lie in the input, appending them to `out`: at most `maxRecords`, and
@@ -83,11 +84,12 @@ private:
     bool Refill();  // more input behind the current record; false at the end or on error
     Result Fail(long line, std::string text);
 
-    ByteSource& source_;
+    ByteSource* source_ = nullptr;  // none for bytes held in memory
     char delimiter_;
     // The bytes that end or change a plain cell: the delimiter, CR, LF and the quote.
     std::array<bool, 256> special_{};
     std::vector<char> buffer_;
+    const char* data_ = nullptr;  // the bytes held: buffer_'s, or those read in place
     // Where the last record read began.
     std::size_t recordStart_ = 0;
     // TakeQuoteFreeLines found no whole line to take before this point.

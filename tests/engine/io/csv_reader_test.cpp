@@ -29,12 +29,8 @@ struct Reading {
     bool operator==(const Reading&) const = default;
 };
 
-// Reads all of `text`, handed over `chunk` bytes at a time into a reader
-// whose block starts at `block` bytes.
-Reading ReadAll(const std::string& text, std::size_t chunk, std::size_t block,
-                char delimiter = ',') {
-    MemorySource source(text, chunk);
-    CsvReader reader(source, block, true, delimiter);
+// Reads all of `text` with `reader`.
+Reading ReadAll(CsvReader& reader) {
     Reading reading;
     for (;;) {
         const CsvReader::Result result = reader.Next();
@@ -49,6 +45,15 @@ Reading ReadAll(const std::string& text, std::size_t chunk, std::size_t block,
         reading.lines.push_back(reader.Line());
     }
     return reading;
+}
+
+// Reads all of `text`, handed over `chunk` bytes at a time into a reader
+// whose block starts at `block` bytes.
+Reading ReadAll(const std::string& text, std::size_t chunk, std::size_t block,
+                char delimiter = ',') {
+    MemorySource source(text, chunk);
+    CsvReader reader(source, block, true, delimiter);
+    return ReadAll(reader);
 }
 
 struct ReaderCase {
@@ -78,6 +83,9 @@ TEST_P(CsvReading, GivesTheRecordsWhateverTheBlockBoundaries) {
     }
     for (std::size_t chunk = 1; chunk <= c.input.size(); ++chunk)
         ASSERT_EQ(ReadAll(c.input, chunk, 16), whole) << "chunk " << chunk;
+    // Read where it lies, without a source.
+    CsvReader inPlace(c.input);
+    EXPECT_EQ(ReadAll(inPlace), whole);
 }
 
 INSTANTIATE_TEST_SUITE_P(
