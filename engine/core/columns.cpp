@@ -15,12 +15,6 @@ bool SameIgnoringCase(std::string_view a, std::string_view lower) {
 
 }  // namespace
 
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
 std::string LowerAscii(std::string_view text) {
     std::string lower(text);
     for (char& ch : lower)

@@ -42,8 +42,13 @@ using QuantityColumns = std::array<std::optional<QuantityColumn>, kQuantityCount
 std::optional<QuantityColumns> FindQuantityColumns(std::span<const std::string_view> header,
                                                    UnitSystem units, std::string& error);
 
-// `text` without the blanks (spaces, tabs) around it.
-std::string_view TrimBlanks(std::string_view text);
+// `text` without the blanks (spaces, tabs) around it. Inline: every cell of
+// a table passes through it.
+inline std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
 
 // `text` with its ASCII capitals made small (names are matched in any case).
 std::string LowerAscii(std::string_view text);

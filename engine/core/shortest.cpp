@@ -104,20 +104,22 @@ char* WriteShortestPortable(char* first, double value) {
 bool ReadShortDecimal(const char* first, const char* last, double& value) {
     static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') <= 9; };
+    // The digits before the point, then those after it, into one integer
+    // (which wraps beyond 19 digits, but more than 15 are refused anyway).
     std::uint64_t digits = 0;
-    int count = 0, after = -1;  // digits in all; after the point (-1: no point)
-    for (const char* p = first; p != last; ++p) {
-        if (*p >= '0' && *p <= '9') {
-            if (++count > 15) return false;
-            digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
-            if (after >= 0) ++after;
-        } else if (*p == '.' && after < 0) {
-            after = 0;
-        } else {
-            return false;
-        }
+    const char* p = first;
+    for (; p != last && isDigit(*p); ++p) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    std::ptrdiff_t count = p - first, after = 0;
+    if (p != last && *p == '.') {
+        const char* const fraction = ++p;
+        for (; p != last && isDigit(*p); ++p)
+            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+        after = p - fraction;
+        count += after;
     }
-    if (count == 0) return false;
+    // Anything but digits and one point, no digit, or too many.
+    if (p != last || count == 0 || count > 15) return false;
     value = static_cast<double>(digits);
     if (after > 0) value /= kTens[after];
     return true;

@@ -528,12 +528,12 @@ std::string FitTable::ReadRow(std::span<const std::string_view> cells, std::int6
     std::array<double, 5> row{};
     for (std::size_t k = 0; k < kObserved.size(); ++k) {
         if (!cell_[k]) continue;
-        const std::string_view name = Info(kObserved[k]).name;
-        if (*cell_[k] >= cells.size()) return "no " + std::string(name) + " cell";
+        const auto name = [k] { return std::string(Info(kObserved[k]).name); };
+        if (*cell_[k] >= cells.size()) return "no " + name() + " cell";
         const std::string_view cell = TrimBlanks(cells[*cell_[k]]);
-        if (cell.empty()) return "empty " + std::string(name);
+        if (cell.empty()) return "empty " + name();
         const std::optional<double> number = ParseNumber(cell);
-        if (!number) return std::string(name) + " '" + std::string(cell) + "' is not a number";
+        if (!number) return name() + " '" + std::string(cell) + "' is not a number";
         if (*number >= surelyValidLow_[k] && *number < surelyValidHigh_[k]) {
             row[k] = *number;
             continue;
@@ -549,8 +549,7 @@ std::string FitTable::ReadRow(std::span<const std::string_view> cells, std::int6
         for (std::size_t c = 0; c < 2 && kObserved[k] != Quantity::angle; ++c) {
             const double inRelation = static_cast<double>(*number * toRelation_[k][c]);
             if (!(inRelation > 0 && std::isfinite(inRelation)))
-                return std::string(name) + " " + std::string(cell) + " " +
-                       std::string(Info(unit_[k]).symbol) +
+                return name() + " " + std::string(cell) + " " + std::string(Info(unit_[k]).symbol) +
                        " is beyond the range whose logarithm a fit can take";
         }
         row[k] = *number;

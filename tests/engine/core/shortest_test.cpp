@@ -85,6 +85,63 @@ TEST(Shortest, WritesWhatToCharsWrites) {
     }
 }
 
+// What a short decimal is, one character at a time: digits (15 at most, one
+// at least) and at most one point.
+bool ReadShortDecimalSlowly(const std::string& text, double& value) {
+    std::uint64_t digits = 0;
+    int count = 0, after = -1;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (++count > 15) return false;
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            if (after >= 0) ++after;
+        } else if (c == '.' && after < 0) {
+            after = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0) return false;
+    value = static_cast<double>(digits) / std::pow(10.0, after > 0 ? after : 0);
+    return true;
+}
+
+// Every text of up to six characters from digits, the point, the bytes
+// beside them and bytes with the high bit set, and longer ones around the
+// 15 digits allowed: taken or refused as one character at a time would,
+// to the same double.
+TEST(Shortest, ShortDecimalsAreTakenOrRefusedExactly) {
+    const std::string alphabet = {'0', '7', '9', '.', '/', ':', '-', '\x80', '\xae', '\0'};
+    const auto check = [](const std::string& text) {
+        double fast = -1, slow = -2;
+        const bool taken = ReadShortDecimal(text.data(), text.data() + text.size(), fast);
+        ASSERT_EQ(taken, ReadShortDecimalSlowly(text, slow)) << "'" << text << "'";
+        if (taken) {
+            ASSERT_EQ(fast, slow) << text;
+        }
+    };
+    std::string text;
+    for (std::size_t length = 0; length <= 6; ++length) {
+        std::size_t total = 1;
+        for (std::size_t i = 0; i < length; ++i) total *= alphabet.size();
+        text.assign(length, '0');
+        for (std::size_t code = 0; code < total; ++code) {
+            std::size_t rest = code;
+            for (std::size_t i = 0; i < length; ++i, rest /= alphabet.size())
+                text[i] = alphabet[rest % alphabet.size()];
+            check(text);
+        }
+    }
+    std::mt19937_64 random(20261219);
+    for (int i = 0; i < 300000; ++i) {
+        text.resize(7 + random() % 16);
+        for (char& c : text)
+            c = random() % 8 == 0 ? alphabet[random() % alphabet.size()]
+                                  : static_cast<char>('0' + random() % 10);
+        check(text);
+    }
+}
+
 TEST(Shortest, ReadsWhatFromCharsReads) {
     const char* cases[] = {"0",
                            "1",
