@@ -315,6 +315,7 @@ private:
     void Work() {
         const std::unique_ptr<RowAnswerer> answerer = make_();
         StringSink text;
+        OutputBuffer out(text);  // one for all chunks: its block is not made anew for each
         for (;;) {
             Chunk* chunk = nullptr;
             {
@@ -326,11 +327,8 @@ private:
                 chunk = held_.back().get();
             }
             text.text.clear();
-            {
-                OutputBuffer out(text);
-                Answer(*chunk, *answerer, out);
-                out.Flush();
-            }
+            Answer(*chunk, *answerer, out);
+            out.Flush();
             {
                 std::lock_guard lock(mutex_);
                 chunk->out.swap(text.text);

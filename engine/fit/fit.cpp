@@ -12,6 +12,7 @@
 #include <new>
 
 #include "engine/core/columns.h"
+#include "engine/core/shortest.h"
 
 namespace demarre::engine {
 namespace {
@@ -532,7 +533,11 @@ std::string FitTable::ReadRow(std::span<const std::string_view> cells, std::int6
         if (*cell_[k] >= cells.size()) return "no " + name() + " cell";
         const std::string_view cell = TrimBlanks(cells[*cell_[k]]);
         if (cell.empty()) return "empty " + name();
-        const std::optional<double> number = ParseNumber(cell);
+        // Most cells are short decimals, read at once; ParseNumber reads the rest.
+        double value = 0;
+        const std::optional<double> number =
+            ReadShortDecimal(cell.data(), cell.data() + cell.size(), value) ? value
+                                                                            : ParseNumber(cell);
         if (!number) return name() + " '" + std::string(cell) + "' is not a number";
         if (*number >= surelyValidLow_[k] && *number < surelyValidHigh_[k]) {
             row[k] = *number;

@@ -94,7 +94,7 @@ std::size_t CountLineFeeds(const char* p, const char* end) {
 
 }  // namespace
 
-const char* CsvReader::SkipPlain(const char* p, const char* end) const {
+inline const char* CsvReader::SkipPlain(const char* p, const char* end) const {
 #ifdef __SSE2__
     // Sixteen bytes at a time: most cells end within the first sixteen, and
     // one look at them costs less than a loop whose end is a guess.
