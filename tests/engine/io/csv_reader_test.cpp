@@ -266,6 +266,39 @@ TEST(CsvReader, TakesQuoteFreeLinesWithinTheLimits) {
     }
 }
 
+// Random texts of plain and quoted cells, blank lines, every line end and
+// long and short lines: read whole (where most lines are split sixteen bytes
+// at a time) and a byte at a time into a small block (where most are
+// scanned a byte at a time), the same records, lines and faults.
+TEST(CsvReader, LinesSplitAtOnceReadAsScannedOnes) {
+    std::mt19937 random(42);
+    const char* pieces[] = {"57",
+                            "3.14",
+                            "",
+                            "\"a,b\"",
+                            "\"x\"\"y\"",
+                            "\"two\nlines\"",
+                            "name with spaces and more text",
+                            "\t",
+                            "a\"b",
+                            "\xe9\xe9"};
+    const char* ends[] = {"\n", "\n", "\n", "\r\n", "\r", ","};
+    for (const char delimiter : {',', '\t'})
+        for (int round = 0; round < 400; ++round) {
+            std::string text;
+            const int count = 1 + random() % 40;
+            for (int i = 0; i < count; ++i) {
+                text += pieces[random() % std::size(pieces)];
+                const std::string end = ends[random() % std::size(ends)];
+                text += end == "," ? std::string(1, delimiter) : end;
+            }
+            if (random() % 4 == 0) text += "\"never closed";
+            ASSERT_EQ(ReadAll(text, text.size() + 1, 1 << 16, delimiter),
+                      ReadAll(text, 1, 16, delimiter))
+                << round;
+        }
+}
+
 TEST(CsvReader, ReadsTabSeparatedTextTheSameWay) {
     const std::string text = "name\tdiameter\r\n\"A\tB\"\t57\r\nx,y\t\"two\nlines\"\n\t\n";
     const Records records = {{"name", "diameter"}, {"A\tB", "57"}, {"x,y", "two\nlines"}, {"", ""}};
