@@ -179,9 +179,12 @@ struct FitAccumulator::State {
         const auto block = stack.middleRows(held, pending);
         low = low.cwiseMin(block.colwise().minCoeff().transpose());
         high = high.cwiseMax(block.colwise().maxCoeff().transpose());
-        qr.compute(stack.topRows(held + pending));
+        // Decomposed where the rows lie (no copy of the block): R comes out
+        // on and above the diagonal of the top rows, the reflectors below it.
+        Eigen::Ref<Eigen::MatrixXd> rows = stack.topRows(held + pending);
+        const Eigen::HouseholderQR<Eigen::Ref<Eigen::MatrixXd>> qr(rows);
         held = std::min(held + pending, cols);
-        stack.topRows(held) = qr.matrixQR().topRows(held).triangularView<Eigen::Upper>();
+        stack.topRows(held).triangularView<Eigen::StrictlyLower>().setZero();
         pending = 0;
     }
 
@@ -191,7 +194,6 @@ struct FitAccumulator::State {
     std::array<Unit, 3> unitOf{};  // of diameter, thickness, weight
     Eigen::Index p = 0, cols = 0;
     Eigen::MatrixXd stack;
-    Eigen::HouseholderQR<Eigen::MatrixXd> qr;
     Eigen::Index held = 0;     // rows of R at the top of `stack`
     Eigen::Index pending = 0;  // rows below them not yet taken in
     Eigen::VectorXd low, high;
