@@ -142,6 +142,7 @@ struct FitAccumulator::State {
         p = static_cast<Eigen::Index>(freeColumns.size());
         cols = p + 2;
         stack.resize(cols + kBlock, cols);
+        lnVPending.resize(kBlock);
         low = Eigen::VectorXd::Constant(cols, std::numeric_limits<double>::infinity());
         high = -low;
         result.exponents = options.settings.exponents;
@@ -176,6 +177,11 @@ struct FitAccumulator::State {
 
     void Flush() {
         if (pending == 0) return;
+        // Summed here rather than row by row: a long double held in a
+        // register between rows, not stored and loaded back for each.
+        long double sum = lnVSum;
+        for (Eigen::Index i = 0; i < pending; ++i) sum += lnVPending[static_cast<std::size_t>(i)];
+        lnVSum = sum;
         const auto block = stack.middleRows(held, pending);
         low = low.cwiseMin(block.colwise().minCoeff().transpose());
         high = high.cwiseMax(block.colwise().maxCoeff().transpose());
@@ -197,7 +203,8 @@ struct FitAccumulator::State {
     Eigen::Index held = 0;     // rows of R at the top of `stack`
     Eigen::Index pending = 0;  // rows below them not yet taken in
     Eigen::VectorXd low, high;
-    long double lnVSum = 0;
+    long double lnVSum = 0;          // of the rows taken in
+    std::vector<double> lnVPending;  // of the rows not yet taken in
     std::size_t n = 0;
     FitRow first;
     Eigen::MatrixXd r;
@@ -249,7 +256,7 @@ void FitAccumulator::Add(const FitLogRow& taken) {
     State& s = *state_;
     double lnV = 0;
     s.FillRow(taken, s.stack.row(s.held + s.pending), lnV);
-    s.lnVSum += lnV;
+    s.lnVPending[static_cast<std::size_t>(s.pending)] = lnV;
     ++s.n;
     if (++s.pending == State::kBlock) s.Flush();
 }
