@@ -261,21 +261,23 @@ TEST(FitCommand, AFileStandardInputAndAPipeFitAlike) {
 
 // Where the rows cannot be kept for the later passes (here a disk that
 // fills at 4 KiB), a file, and standard input from one, is read again for
-// each pass instead, to the same report.
+// each pass instead, to the same report. Enough rows for the kept rows'
+// residuals to be summed in several parts on every core, and the rows read
+// again one by one: the same doubles.
 TEST(FitCommand, RowsThatCannotBeKeptAreReadAgain) {
     std::string csv = "name,diameter,weight,angle,thickness,strike\n";
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 40000; ++i)
         csv += "r," + std::to_string(50 + i % 40) + "," + std::to_string(1 + i % 37) + "," +
                std::to_string(i % 60) + "," + std::to_string(3 + i % 10) + "," +
                std::to_string(1500 + i * 7 % 900) + "\n";
     const std::string path = TempPath("many-observations.csv");
     std::ofstream(path, std::ios::binary) << csv;
-    const CliRun kept = RunCli({"fit", path, "--free", "weight"});
+    const CliRun kept = RunCli({"fit", path, "--free", "weight", "--json"});
     ASSERT_EQ(kept.status, 0) << kept.err;
     for (const std::string& source : {path, std::string("-")}) {
         SCOPED_TRACE(source);
-        const CliRun run =
-            RunCliOnAFullDisk({"fit", source, "--free", "weight"}, source == path ? "" : csv);
+        const CliRun run = RunCliOnAFullDisk({"fit", source, "--free", "weight", "--json"},
+                                             source == path ? "" : csv);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, kept.out);
     }
