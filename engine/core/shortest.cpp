@@ -101,30 +101,6 @@ char* WriteShortestPortable(char* first, double value) {
     return out + text.size();
 }
 
-bool ReadShortDecimal(const char* first, const char* last, double& value) {
-    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') <= 9; };
-    // The digits before the point, then those after it, into one integer
-    // (which wraps beyond 19 digits, but more than 15 are refused anyway).
-    std::uint64_t digits = 0;
-    const char* p = first;
-    for (; p != last && isDigit(*p); ++p) digits = digits * 10 + static_cast<unsigned>(*p - '0');
-    std::ptrdiff_t count = p - first, after = 0;
-    if (p != last && *p == '.') {
-        const char* const fraction = ++p;
-        for (; p != last && isDigit(*p); ++p)
-            digits = digits * 10 + static_cast<unsigned>(*p - '0');
-        after = p - fraction;
-        count += after;
-    }
-    // Anything but digits and one point, no digit, or too many.
-    if (p != last || count == 0 || count > 15) return false;
-    value = static_cast<double>(digits);
-    if (after > 0) value /= kTens[after];
-    return true;
-}
-
 std::errc ReadDoublePortable(const char* first, const char* last, double& value) {
     const std::string text(first, last);
     errno = 0;

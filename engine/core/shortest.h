@@ -3,6 +3,8 @@
 // reads it. Where the standard library lacks their floating-point forms
 // (emscripten's libc++, for the web page), a portable path gives the same.
 
+#include <cstddef>
+#include <cstdint>
 #include <system_error>
 
 namespace demarre::engine {
@@ -32,6 +34,29 @@ std::errc ReadDoublePortable(const char* first, const char* last, double& value)
 // correctly, to the double the library would give, at a fraction of its
 // cost. Reads [first, last) when it is such a decimal (digits and at most
 // one point, no sign, no exponent); false, `value` unchanged, when not.
-bool ReadShortDecimal(const char* first, const char* last, double& value);
+// Inline: every number cell of a table comes through here.
+inline bool ReadShortDecimal(const char* first, const char* last, double& value) {
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    // The digits before the point, then those after it, into one integer
+    // (which wraps beyond 19 digits, but more than 15 are refused anyway).
+    std::uint64_t digits = 0;
+    const char* p = first;
+    for (unsigned digit; p != last && (digit = static_cast<unsigned char>(*p) - 48u) <= 9; ++p)
+        digits = digits * 10 + digit;
+    std::ptrdiff_t count = p - first, after = 0;
+    if (p != last && *p == '.') {
+        const char* const fraction = ++p;
+        for (unsigned digit; p != last && (digit = static_cast<unsigned char>(*p) - 48u) <= 9; ++p)
+            digits = digits * 10 + digit;
+        after = p - fraction;
+        count += after;
+    }
+    // Anything but digits and one point, no digit, or too many.
+    if (p != last || count == 0 || count > 15) return false;
+    value = static_cast<double>(digits);
+    if (after > 0) value /= kTens[after];
+    return true;
+}
 
 }  // namespace demarre::engine
