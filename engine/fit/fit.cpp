@@ -194,21 +194,6 @@ struct FitAccumulator::State {
         pending = 0;
     }
 
-    FitOptions options;
-    FitLogReader reader;
-    std::vector<FreeColumn> freeColumns;
-    std::array<Unit, 3> unitOf{};  // of diameter, thickness, weight
-    Eigen::Index p = 0, cols = 0;
-    Eigen::MatrixXd stack;
-    Eigen::Index held = 0;     // rows of R at the top of `stack`
-    Eigen::Index pending = 0;  // rows below them not yet taken in
-    Eigen::VectorXd low, high;
-    long double lnVSum = 0;          // of the rows taken in
-    std::vector<double> lnVPending;  // of the rows not yet taken in
-    std::size_t n = 0;
-    FitRow first;
-    Eigen::MatrixXd r;
-    Eigen::VectorXd coefficient;
     // A row's part of the second pass's sums.
     void AddTo(ResidualPart& part, const FitLogRow& fitRow) const {
         std::array<double, 5> row;  // at most [1, three free logs, the rest]
@@ -234,6 +219,21 @@ struct FitAccumulator::State {
         }
     }
 
+    FitOptions options;
+    FitLogReader reader;
+    std::vector<FreeColumn> freeColumns;
+    std::array<Unit, 3> unitOf{};  // of diameter, thickness, weight
+    Eigen::Index p = 0, cols = 0;
+    Eigen::MatrixXd stack;
+    Eigen::Index held = 0;     // rows of R at the top of `stack`
+    Eigen::Index pending = 0;  // rows below them not yet taken in
+    Eigen::VectorXd low, high;
+    long double lnVSum = 0;          // of the rows taken in
+    std::vector<double> lnVPending;  // of the rows not yet taken in
+    std::size_t n = 0;
+    FitRow first;
+    Eigen::MatrixXd r;
+    Eigen::VectorXd coefficient;
     // The second pass.
     double lnVMean = 0;
     ResidualPart summed, current;  // the whole parts so far; the one being filled

@@ -27,8 +27,9 @@ WorkingState Defaults() {
 TEST(Formulas, ConstantsAreTheExtendedOnes) {
     EXPECT_EQ(kThicknessExponent, 0.7L);
     // 1/0.7 in x87 extended lands one unit in the last place above 10/7.
-    if (std::numeric_limits<long double>::digits == 64)
+    if (std::numeric_limits<long double>::digits == 64) {
         EXPECT_EQ(kInverseThicknessExponent, std::nextafter(10.0L / 7.0L, 2.0L));
+    }
     EXPECT_EQ(kDegreesToRadians, 0.017453292519943295769L);
 }
 
