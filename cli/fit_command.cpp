@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -74,26 +75,16 @@ public:
         return !failed_;
     }
 
-    // Every kept row to `onRow`, in order; false, with errno set, on a read error.
+    // Each of the `rows` kept rows to `onRow`, in order; false, with errno
+    // set, on a read error.
     template <typename OnRow>
-    bool ForEach(OnRow&& onRow) {
-        if (::lseek(fd_, 0, SEEK_SET) < 0) return false;
-        char* const bytes = reinterpret_cast<char*>(block_.data());
-        const std::size_t capacity = kBlock * sizeof(engine::FitLogRow);
-        std::size_t have = 0;
-        for (;;) {
-            const ssize_t n = ::read(fd_, bytes + have, capacity - have);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return false;
-            if (n == 0) break;
-            have += static_cast<std::size_t>(n);
-            const std::size_t rows = have / sizeof(engine::FitLogRow);
-            for (std::size_t i = 0; i < rows; ++i) onRow(block_[i]);
-            have -= rows * sizeof(engine::FitLogRow);
-            std::memmove(bytes, bytes + rows * sizeof(engine::FitLogRow), have);
+    bool ForEach(std::size_t rows, OnRow&& onRow) {
+        for (std::size_t first = 0; first < rows; first += kBlock) {
+            const std::size_t count = std::min(kBlock, rows - first);
+            if (!ReadAt(block_.data(), count, first)) return false;
+            for (std::size_t i = 0; i < count; ++i) onRow(block_[i]);
         }
-        if (have != 0) errno = EIO;
-        return have == 0;
+        return true;
     }
 
     // The residual sums of the `rows` kept rows, a part (FitAccumulator::
@@ -110,7 +101,7 @@ public:
             for (std::size_t i; (i = next++) < partCount && readError == 0;) {
                 const std::size_t count = std::min(kPart, rows - i * kPart);
                 if (!ReadAt(block.data(), count, i * kPart)) {
-                    readError = errno != 0 ? errno : EIO;
+                    readError = errno;
                     return;
                 }
                 parts[i] = fit.ResidualsOf({block.data(), count});
@@ -256,7 +247,7 @@ public:
                       const engine::FitOptions& options,
                       const std::function<void(const engine::FitLogRow&)>& onRow) {
         if (keeping_) {
-            if (!kept_.ForEach(onRow))
+            if (!kept_.ForEach(static_cast<std::size_t>(fit.Rows()), onRow))
                 return name_ + ": cannot read its rows again: " + std::strerror(errno);
             return {};
         }
