@@ -11,25 +11,32 @@
 
 namespace demarre::engine {
 
+namespace {
+
+std::array<bool, 256> SpecialBytes(char delimiter) {
+    std::array<bool, 256> special{};
+    for (const char ch : {delimiter, '\n', '\r', '"'})
+        special[static_cast<unsigned char>(ch)] = true;
+    return special;
+}
+
+}  // namespace
+
 CsvReader::CsvReader(ByteSource& source, std::size_t blockSize, bool fileStart, char delimiter)
     : source_(&source),
       delimiter_(delimiter),
+      special_(SpecialBytes(delimiter)),
       buffer_(blockSize < 16 ? 16 : blockSize),
       data_(buffer_.data()),
-      started_(!fileStart) {
-    for (const char ch : {delimiter, '\n', '\r', '"'})
-        special_[static_cast<unsigned char>(ch)] = true;
-}
+      started_(!fileStart) {}
 
 CsvReader::CsvReader(std::string_view bytes, bool fileStart, char delimiter)
     : delimiter_(delimiter),
+      special_(SpecialBytes(delimiter)),
       data_(bytes.data()),
       end_(bytes.size()),
       atEnd_(true),
-      started_(!fileStart) {
-    for (const char ch : {delimiter, '\n', '\r', '"'})
-        special_[static_cast<unsigned char>(ch)] = true;
-}
+      started_(!fileStart) {}
 
 CsvReader::Result CsvReader::Fail(long line, std::string text) {
     failed_ = true;
