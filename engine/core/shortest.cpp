@@ -111,25 +111,26 @@ std::errc ReadDoublePortable(const char* first, const char* last, double& value)
 }
 
 #if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+#define DEMARRE_FLOAT_CHARCONV 1
+#else
+#define DEMARRE_FLOAT_CHARCONV 0
+#endif
 
 char* WriteShortest(char* first, double value) {
+#if DEMARRE_FLOAT_CHARCONV
     return std::to_chars(first, first + kShortestChars, value).ptr;
-}
-
-std::errc ReadDouble(const char* first, const char* last, double& value) {
-    if (ReadShortDecimal(first, last, value)) return {};
-    return std::from_chars(first, last, value).ec;
-}
-
 #else
-
-char* WriteShortest(char* first, double value) { return WriteShortestPortable(first, value); }
+    return WriteShortestPortable(first, value);
+#endif
+}
 
 std::errc ReadDouble(const char* first, const char* last, double& value) {
     if (ReadShortDecimal(first, last, value)) return {};
+#if DEMARRE_FLOAT_CHARCONV
+    return std::from_chars(first, last, value).ec;
+#else
     return ReadDoublePortable(first, last, value);
-}
-
 #endif
+}
 
 }  // namespace demarre::engine

@@ -42,13 +42,15 @@ inline bool ReadShortDecimal(const char* first, const char* last, double& value)
     // (which wraps beyond 19 digits, but more than 15 are refused anyway).
     std::uint64_t digits = 0;
     const char* p = first;
-    for (unsigned digit; p != last && (digit = static_cast<unsigned char>(*p) - 48u) <= 9; ++p)
-        digits = digits * 10 + digit;
+    const auto takeDigits = [&digits, &p, last] {
+        for (unsigned digit; p != last && (digit = static_cast<unsigned char>(*p) - '0') <= 9; ++p)
+            digits = digits * 10 + digit;
+    };
+    takeDigits();
     std::ptrdiff_t count = p - first, after = 0;
     if (p != last && *p == '.') {
         const char* const fraction = ++p;
-        for (unsigned digit; p != last && (digit = static_cast<unsigned char>(*p) - 48u) <= 9; ++p)
-            digits = digits * 10 + digit;
+        takeDigits();
         after = p - fraction;
         count += after;
     }
